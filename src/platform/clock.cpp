@@ -1,0 +1,21 @@
+#include "platform/clock.h"
+
+#include <chrono>
+
+namespace frothwick {
+
+namespace {
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+SteadyClock::SteadyClock() : originNs_(SteadyNs()) {}
+
+int64_t SteadyClock::NowMs() const {
+  return (SteadyNs() - originNs_) / 1000000;
+}
+
+}  // namespace frothwick

@@ -1,0 +1,176 @@
+#include "platform/image_list.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <zip.h>
+
+#include <atomic>
+#include <sstream>
+
+#include "platform/error.h"
+
+namespace frothwick {
+
+namespace {
+
+std::atomic<uint64_t> g_nextPictureId{1};
+
+std::vector<uint8_t> ReadEntry(zip_t* za, const std::string& name, const std::string& archive) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat(za, name.c_str(), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0)
+    throw PlatformError("The picture archive \"" + archive + "\" has no entry \"" + name + "\".");
+  std::vector<uint8_t> data(static_cast<size_t>(st.size));
+  zip_file_t* f = zip_fopen(za, name.c_str(), 0);
+  if (f == nullptr)
+    throw PlatformError("The picture archive \"" + archive + "\" cannot open \"" + name + "\".");
+  const zip_int64_t got = data.empty() ? 0 : zip_fread(f, data.data(), data.size());
+  zip_fclose(f);
+  if (got != static_cast<zip_int64_t>(data.size()))
+    throw PlatformError("The picture archive \"" + archive + "\" is damaged at \"" + name + "\".");
+  return data;
+}
+
+uint32_t ParseColour(const std::string& s) {
+  if (s == "-" || s.empty()) return 0xFFFFFFFFu;
+  if (s.size() != 7 || s[0] != '#') throw PlatformError("bad transparent colour \"" + s + "\"");
+  return static_cast<uint32_t>(std::stoul(s.substr(1), nullptr, 16));
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : line) {
+    if (c == '\t') {
+      out.push_back(cur);
+      cur.clear();
+    } else if (c != '\r') {
+      cur += c;
+    }
+  }
+  out.push_back(cur);
+  return out;
+}
+
+}  // namespace
+
+void DecodePng(const std::vector<uint8_t>& png, int& width, int& height,
+               std::vector<uint32_t>& pixels) {
+  SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+  SDL_Surface* loaded = rw != nullptr ? IMG_LoadPNG_RW(rw) : nullptr;
+  if (rw != nullptr) SDL_RWclose(rw);
+  if (loaded == nullptr) throw PlatformError(std::string("not a readable PNG: ") + IMG_GetError());
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (argb == nullptr) throw PlatformError(std::string("PNG conversion failed: ") + SDL_GetError());
+  width = argb->w;
+  height = argb->h;
+  pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  SDL_LockSurface(argb);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                        y * argb->pitch);
+    std::copy(row, row + width, pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+  }
+  SDL_UnlockSurface(argb);
+  SDL_FreeSurface(argb);
+}
+
+const Picture& ImageList::Add(std::string name, int sheetWidth, int sheetHeight,
+                              std::vector<uint32_t> argb, int frameWidth, int frameHeight,
+                              uint32_t transparent) {
+  auto p = std::make_unique<Picture>();
+  p->name = name;
+  p->sheetWidth = sheetWidth;
+  p->sheetHeight = sheetHeight;
+  p->frameWidth = frameWidth > 0 ? frameWidth : sheetWidth;
+  p->frameHeight = frameHeight > 0 ? frameHeight : sheetHeight;
+  if (p->frameWidth > sheetWidth || p->frameHeight > sheetHeight || p->frameWidth <= 0 ||
+      p->frameHeight <= 0)
+    throw PlatformError("The picture \"" + name + "\" has a frame larger than its sheet.");
+  p->columns = sheetWidth / p->frameWidth;
+  p->frameCount = p->columns * (sheetHeight / p->frameHeight);
+  p->transparent = transparent;
+  for (auto& px : argb) {
+    if (transparent != 0xFFFFFFFFu && (px & 0xFFFFFFu) == transparent) px = 0;
+  }
+  p->pixels = std::move(argb);
+  p->masks.resize(static_cast<size_t>(p->frameCount));
+  for (int f = 0; f < p->frameCount; ++f) {
+    auto& m = p->masks[static_cast<size_t>(f)];
+    m.resize(static_cast<size_t>(p->frameWidth) * static_cast<size_t>(p->frameHeight));
+    const int left = p->FrameLeft(f);
+    const int top = p->FrameTop(f);
+    for (int y = 0; y < p->frameHeight; ++y)
+      for (int x = 0; x < p->frameWidth; ++x)
+        m[static_cast<size_t>(y * p->frameWidth + x)] =
+            (p->pixels[static_cast<size_t>((top + y) * sheetWidth + left + x)] >> 24u) >= 128u ? 1
+                                                                                               : 0;
+  }
+  p->id = g_nextPictureId++;
+  auto& slot = pictures_[name];
+  slot = std::move(p);
+  return *slot;
+}
+
+void ImageList::LoadFromFile(const std::string& path) {
+  int err = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  if (za == nullptr) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, err);
+    std::string why = zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    throw PlatformError("Cannot read the picture archive \"" + path + "\": " + why + ".");
+  }
+  ImageList fresh;
+  try {
+    const auto manifest = ReadEntry(za, "manifest.tsv", path);
+    std::istringstream in(std::string(manifest.begin(), manifest.end()));
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+      ++lineNo;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '#') continue;
+      const auto f = SplitTabs(line);
+      if (f.size() != 5)
+        throw PlatformError("The picture archive \"" + path + "\" has a damaged manifest (line " +
+                            std::to_string(lineNo) + ").");
+      int w = 0;
+      int h = 0;
+      std::vector<uint32_t> px;
+      try {
+        DecodePng(ReadEntry(za, f[1], path), w, h, px);
+        fresh.Add(f[0], w, h, std::move(px), std::stoi(f[2]), std::stoi(f[3]), ParseColour(f[4]));
+      } catch (const std::logic_error&) {
+        throw PlatformError("The picture archive \"" + path + "\" has a damaged manifest (line " +
+                            std::to_string(lineNo) + ").");
+      } catch (const PlatformError& e) {
+        throw PlatformError("The picture archive \"" + path + "\" is damaged: picture \"" + f[0] +
+                            "\": " + e.what());
+      }
+    }
+  } catch (...) {
+    zip_discard(za);
+    throw;
+  }
+  zip_discard(za);
+  pictures_ = std::move(fresh.pictures_);
+}
+
+const Picture& ImageList::Lookup(const std::string& name) const {
+  auto it = pictures_.find(name);
+  if (it == pictures_.end())
+    throw PlatformError("The picture \"" + name + "\" is not in the picture archive.");
+  return *it->second;
+}
+
+std::vector<std::string> ImageList::Names() const {
+  std::vector<std::string> out;
+  out.reserve(pictures_.size());
+  for (const auto& [name, pic] : pictures_) out.push_back(name);
+  return out;
+}
+
+}  // namespace frothwick
