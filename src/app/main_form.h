@@ -84,8 +84,8 @@ class TMainForm {
   Services& platform;
 
   // ---- components ----
-  ImageList ImageList;
-  SpriteEngine SpriteEngine;
+  frothwick::ImageList ImageList;
+  frothwick::SpriteEngine SpriteEngine;
   FrameTimer DXTimer;
   WindowTimer Timer1;
   FlagSet Flags;
@@ -110,9 +110,16 @@ class TMainForm {
   bool AppInactive = false;
   bool ResizeSeen = false;
 
+  // ---- pointer and text entry ----
+  int32_t MouseX = 0;  // the pointer position of the last mouse move
+  int32_t MouseY = 0;
+  bool HoverSoundArmed = false;  // the pointer was last outside every entry of its screen
+  double EditTextWidth = 0;  // pixel width of the text being typed
+
   // ---- scene manager ----
   bool BackFromGame = false;
   bool SplashTitleShown = false;
+  int32_t HelpPage = 1;  // the page the help screen shows
 
   // ---- persistence ----
   HighScoreTable HighScores = DefaultHighScores();

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <thread>
 
 namespace frothwick {
 
@@ -17,5 +18,7 @@ SteadyClock::SteadyClock() : originNs_(SteadyNs()) {}
 int64_t SteadyClock::NowMs() const {
   return (SteadyNs() - originNs_) / 1000000;
 }
+
+void SteadyClock::Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace frothwick

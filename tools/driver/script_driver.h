@@ -3,7 +3,10 @@
 // from their own source files in this folder (see CommandRegistrar and DumpRegistrar).
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -13,6 +16,8 @@
 #include "app/main_form.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/random.h"
+#include "platform/surface.h"
 #include "platform/window.h"
 
 namespace frothwick {
@@ -34,6 +39,72 @@ struct CommandRegistrar {
 // Registers a contribution to `dump` (static object in a driver source file).
 struct DumpRegistrar {
   explicit DumpRegistrar(DumpFn fn);
+};
+
+// The random source of a script: queued values first, then the seeded generator.
+//  - `random V...`          the next calls, whatever their n, return these values in order;
+//  - `random-for N V...`    the next calls of Random(N) return these (taken before the general queue);
+//  - `random-default N V`   every call of Random(N) that no queue serves returns V.
+// Every call is logged as [n, value] for the dump.
+class ScriptedRandom final : public RandomSource {
+ public:
+  int32_t Random(int32_t n) override;
+  void Seed(uint64_t seed) override;
+  void QueueAny(std::vector<int32_t> values);
+  void QueueFor(int32_t n, std::vector<int32_t> values);
+  void SetDefault(int32_t n, std::optional<int32_t> value);
+  std::vector<std::pair<int32_t, int32_t>> TakeLog();
+  // Forces the seed that start-up gives the generator (the `seed` command).
+  std::optional<uint64_t> forcedSeed;
+
+ private:
+  Pcg32 generator_;
+  std::deque<int32_t> any_;
+  std::map<int32_t, std::deque<int32_t>> perN_;
+  std::map<int32_t, int32_t> defaults_;
+  std::vector<std::pair<int32_t, int32_t>> log_;
+};
+
+class ScriptDriver {
+ public:
+  ScriptDriver(std::string dataDir, std::string musicDir, bool render);
+  ~ScriptDriver();
+
+  TMainForm& Form() { return *form_; }
+  VirtualClock& Clock() { return clock_; }
+  ScriptedRandom& Rng() { return random_; }
+  HeadlessWindow& MainWindow() { return window_; }
+  ManualDirectionInput& Input() { return input_; }
+  WaveList& Waves();
+  MusicLibrary& Music();
+  SurfaceBackend& Surface() { return *surface_; }
+  bool Started() const { return started_; }
+  // True while `dump` builds its object (lists "since the last dump" are taken and cleared);
+  // false while `expect` looks at the state (nothing is taken).
+  bool Consuming() const { return consuming_; }
+
+  // Runs one script line (without its comment); raises ScriptError.
+  void Execute(const std::string& line);
+  // Moves the virtual clock to `target`, running every tick due on the way in time order.
+  void AdvanceTo(int64_t target);
+  nlohmann::json Dump(bool consume);
+  // Errors the game reported to the player since start.
+  std::vector<std::string> errors;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  VirtualClock clock_;
+  ScriptedRandom random_;
+  HeadlessWindow window_;
+  ManualDirectionInput input_;
+  std::unique_ptr<SurfaceBackend> surface_;
+  std::unique_ptr<TMainForm> form_;
+  std::unique_ptr<Services> services_;
+  std::string dataDir_;
+  std::string musicDir_;
+  bool started_ = false;
+  bool consuming_ = true;
 };
 
 // Parses an integer argument or raises ScriptError naming it.

@@ -1,0 +1,105 @@
+// Program entry of the real game: a window on the desktop, sound through the sound card, the frame
+// loop on the steady clock.
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+
+#include "app/frame_loop.h"
+#include "app/main_form.h"
+#include "app/program.h"
+#include "platform/clock.h"
+#include "platform/error.h"
+#include "platform/random.h"
+#include "platform/audio_output.h"
+#include "platform/sdl_platform.h"
+
+using namespace frothwick;
+
+namespace {
+
+class MessageBoxReporter final : public ErrorReporter {
+ public:
+  void Report(const std::string& message) override { SdlPlatform::ShowError(message); }
+};
+
+void Dispatch(TMainForm& form, const PlatformEvent& e) {
+  switch (e.kind) {
+    case PlatformEvent::Kind::Close:
+      form.Guarded([&] { form.FormClose(); });
+      break;
+    case PlatformEvent::Kind::KeyDown:
+      form.Guarded([&] { form.FormKeyDown(e.key, e.shift); });
+      break;
+    case PlatformEvent::Kind::MouseMove:
+      form.Guarded([&] { form.DXDrawMouseMove(e.x, e.y); });
+      break;
+    case PlatformEvent::Kind::MouseDown:
+      form.Guarded([&] { form.DXDrawMouseDown(e.button, e.x, e.y); });
+      break;
+    case PlatformEvent::Kind::FocusGained:
+      form.DXTimerActivate();
+      break;
+    case PlatformEvent::Kind::FocusLost:
+      form.DXTimerDeactivate();
+      break;
+    case PlatformEvent::Kind::Resized:
+      form.FormResize();
+      break;
+    case PlatformEvent::Kind::None:
+      break;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  const GameFolders folders = FindGameFolders(SdlPlatform::ExecutableDir());
+  SdlPlatform sdl;
+  std::string why;
+  if (!sdl.Open(folders.data, why)) {
+    SdlPlatform::ShowError("The game window cannot be opened: " + why);
+    return 1;
+  }
+  SteadyClock clock;
+  Pcg32 random;
+  MessageBoxReporter errors;
+  std::unique_ptr<AudioOutput> audio = OpenAudioOutput();
+  DirectionInput& input = sdl.Input();
+  Services services{clock,      random, sdl.Surface(), sdl.MainWindow(), input,
+                    audio->Waves(), audio->Music(), errors};
+  services.dataDir = folders.data;
+  services.musicDir = folders.music;
+  services.seed = static_cast<uint64_t>(
+      std::chrono::system_clock::now().time_since_epoch().count());
+
+  TMainForm form(services);
+  try {
+    form.FormCreate();
+    sdl.ShowWindow();
+    form.Show();
+  } catch (const PlatformError& e) {
+    SdlPlatform::ShowError(e.what());
+    return 1;
+  }
+
+  // The message loop: sleep until the next event or tick is due, never spin.
+  while (!form.Terminated()) {
+    const auto due = NextTickDue(form);
+    const int64_t now = clock.NowMs();
+    const int timeout = due ? static_cast<int>(std::clamp<int64_t>(*due - now, 0, 1000)) : 1000;
+    PlatformEvent e;
+    if (timeout > 0 && sdl.WaitEvent(timeout, e)) {
+      Dispatch(form, e);
+      while (sdl.WaitEvent(0, e) && !form.Terminated()) Dispatch(form, e);
+    } else if (timeout == 0) {
+      // Messages first: a frame only ticks when none is waiting.
+      while (sdl.WaitEvent(0, e) && !form.Terminated()) Dispatch(form, e);
+    }
+    while (!form.Terminated() && RunOneDueTick(form)) {
+    }
+  }
+  ExitLink(form);
+  return 0;
+}

@@ -1,0 +1,117 @@
+// The real desktop platform on SDL2: the main window, its events turned into the game's terms
+// (Windows virtual-key codes, surface coordinates), the direction states from keyboard and
+// joystick 0, and the error message box.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/input.h"
+#include "platform/sdl_surface.h"
+#include "platform/window.h"
+
+struct SDL_Window;
+struct SDL_Cursor;
+struct _SDL_Joystick;
+struct _SDL_GameController;
+
+namespace frothwick {
+
+struct PlatformEvent {
+  enum class Kind {
+    None,
+    Close,
+    KeyDown,
+    MouseMove,
+    MouseDown,
+    FocusGained,
+    FocusLost,
+    Resized,
+  };
+  Kind kind = Kind::None;
+  uint16_t key = 0;
+  ShiftState shift;
+  bool repeat = false;
+  int x = 0;
+  int y = 0;
+  MouseButton button = MouseButton::Left;
+};
+
+// Windows virtual-key code of an SDL key (0 when the key has none the game knows).
+uint16_t VirtualKeyOf(int sdlKeycode, int sdlScancode);
+
+class SdlWindow final : public Window {
+ public:
+  explicit SdlWindow(SDL_Window* window);
+  ~SdlWindow() override;
+  void SetCaption(const std::string& caption) override;
+  std::string Caption() const override { return caption_; }
+  void SetCursor(Cursor cursor) override;
+  Cursor CurrentCursor() const override { return cursor_; }
+  bool Maximised() const override;
+  void SetNormal() override;
+  WindowPlacement SavePlacement() const override;
+  void LoadPlacement(const WindowPlacement& placement) override;
+  void SetBordered(bool bordered) override;
+
+ private:
+  SDL_Window* window_;
+  std::string caption_;
+  Cursor cursor_ = Cursor::Arrow;
+  SDL_Cursor* arrow_ = nullptr;
+  SDL_Cursor* hand_ = nullptr;
+  SDL_Cursor* ibeam_ = nullptr;
+};
+
+// The four direction states: W/Up/keypad 8, S/Down/keypad 2, A/Left/keypad 4, D/Right/keypad 6,
+// and joystick 0 (stick with a dead zone of 5 %, d-pad or hat). Read only while the game window has
+// the keyboard focus.
+class SdlDirectionInput final : public DirectionInput {
+ public:
+  SdlDirectionInput(SDL_Window* window);
+  ~SdlDirectionInput() override;
+  void Update() override;
+  bool State(Direction d) const override { return state_[static_cast<int>(d)]; }
+  // Opens or closes joystick 0 when devices come and go.
+  void DevicesChanged();
+
+ private:
+  SDL_Window* window_;
+  _SDL_GameController* controller_ = nullptr;
+  _SDL_Joystick* joystick_ = nullptr;
+  bool state_[4] = {false, false, false, false};
+};
+
+class SdlPlatform {
+ public:
+  SdlPlatform() = default;
+  ~SdlPlatform();
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // Starts SDL and creates the (hidden) 800x600 window and its surface.
+  bool Open(const std::string& dataDir, std::string& why);
+  void ShowWindow();
+  Window& MainWindow() { return *window_; }
+  DirectionInput& Input() { return *input_; }
+  SurfaceBackend& Surface() { return *surface_; }
+
+  // Waits up to timeoutMs for the next event (0: only looks). False when none came.
+  bool WaitEvent(int timeoutMs, PlatformEvent& out);
+
+  // Shows an error to the player (and on standard error).
+  static void ShowError(const std::string& message);
+  // The folder of the executable, with a trailing separator; empty when unknown.
+  static std::string ExecutableDir();
+
+ private:
+  bool Translate(const void* sdlEvent, PlatformEvent& out);
+
+  SDL_Window* sdlWindow_ = nullptr;
+  std::unique_ptr<SdlWindow> window_;
+  std::unique_ptr<SdlDirectionInput> input_;
+  std::unique_ptr<SdlSurface> surface_;
+};
+
+}  // namespace frothwick

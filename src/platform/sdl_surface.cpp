@@ -1,0 +1,244 @@
+#include "platform/sdl_surface.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+
+namespace frothwick {
+
+std::string FindDistressFont(const std::string& dataDir, bool* exactFace) {
+  if (exactFace != nullptr) *exactFace = false;
+  std::string found;
+  if (FcInit() != 0) {
+    FcPattern* p = FcPatternCreate();
+    FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>("Distress"));
+    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult r;
+    FcPattern* m = FcFontMatch(nullptr, p, &r);
+    if (m != nullptr) {
+      bool exact = false;
+      FcChar8* family = nullptr;
+      for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+        exact |= FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>("Distress")) == 0;
+      FcChar8* file = nullptr;
+      if (exact && FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) {
+        found = reinterpret_cast<const char*>(file);
+        if (exactFace != nullptr) *exactFace = true;
+      }
+      FcPatternDestroy(m);
+    }
+    FcPatternDestroy(p);
+  }
+  if (!found.empty()) return found;
+  const auto standin = std::filesystem::path(dataDir) / "fonts" / "Distress-standin.otf";
+  std::error_code ec;
+  if (std::filesystem::exists(standin, ec)) return standin.string();
+  return {};
+}
+
+SdlSurface::SdlSurface(SDL_Window* window, std::string fontPath, bool preferSoftware)
+    : window_(window), fontPath_(std::move(fontPath)), preferSoftware_(preferSoftware) {
+  if (TTF_WasInit() == 0) TTF_Init();
+}
+
+SdlSurface::~SdlSurface() {
+  Finalize();
+  for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+}
+
+const char* SdlSurface::RendererName() const {
+  SDL_RendererInfo info;
+  if (renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0) return info.name;
+  return "none";
+}
+
+bool SdlSurface::Initialize(bool fullScreen, std::string& why) {
+  Finalize();
+  fullScreen_ = fullScreen;
+  if (window_ == nullptr) {
+    offscreen_ =
+        SDL_CreateRGBSurfaceWithFormat(0, kSurfaceWidth, kSurfaceHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (offscreen_ == nullptr) {
+      why = SDL_GetError();
+      return false;
+    }
+    renderer_ = SDL_CreateSoftwareRenderer(offscreen_);
+    if (renderer_ == nullptr) {
+      why = SDL_GetError();
+      SDL_FreeSurface(offscreen_);
+      offscreen_ = nullptr;
+      return false;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    return true;
+  }
+  if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  if (!preferSoftware_)
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                                    SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ == nullptr)
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ == nullptr) {
+    why = SDL_GetError();
+    return false;
+  }
+  SDL_RenderSetLogicalSize(renderer_, kSurfaceWidth, kSurfaceHeight);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                              kSurfaceWidth, kSurfaceHeight);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (target_ == nullptr || SDL_SetRenderTarget(renderer_, target_) != 0) {
+    why = SDL_GetError();
+    Finalize();
+    return false;
+  }
+  return true;
+}
+
+void SdlSurface::DropTextures() {
+  for (auto& [id, tex] : pictures_) SDL_DestroyTexture(tex);
+  pictures_.clear();
+  for (auto& [key, entry] : texts_) SDL_DestroyTexture(entry.texture);
+  texts_.clear();
+}
+
+void SdlSurface::Finalize() {
+  DropTextures();
+  if (target_ != nullptr) SDL_DestroyTexture(target_);
+  target_ = nullptr;
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  if (offscreen_ != nullptr) SDL_FreeSurface(offscreen_);
+  offscreen_ = nullptr;
+}
+
+bool SdlSurface::Ready() { return renderer_ != nullptr; }
+
+void SdlSurface::Fill(uint32_t rgb) {
+  if (renderer_ == nullptr) return;
+  SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(rgb >> 16u), static_cast<Uint8>(rgb >> 8u),
+                         static_cast<Uint8>(rgb), 255);
+  SDL_RenderClear(renderer_);
+}
+
+SDL_Texture* SdlSurface::TextureOf(const Picture& picture) {
+  auto it = pictures_.find(picture.id);
+  if (it != pictures_.end()) return it->second;
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STATIC, picture.sheetWidth,
+                                       picture.sheetHeight);
+  if (tex == nullptr) return nullptr;
+  SDL_UpdateTexture(tex, nullptr, picture.pixels.data(), picture.sheetWidth * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  pictures_[picture.id] = tex;
+  return tex;
+}
+
+void SdlSurface::DrawFrame(const Picture& picture, int frame, int x, int y) {
+  if (renderer_ == nullptr || frame < 0 || frame >= picture.frameCount) return;
+  SDL_Texture* tex = TextureOf(picture);
+  if (tex == nullptr) return;
+  const SDL_Rect src{picture.FrameLeft(frame), picture.FrameTop(frame), picture.frameWidth,
+                     picture.frameHeight};
+  const SDL_Rect dst{x, y, picture.frameWidth, picture.frameHeight};
+  SDL_RenderCopy(renderer_, tex, &src, &dst);
+}
+
+TTF_Font* SdlSurface::FontOf(int pixelSize) {
+  auto it = fonts_.find(pixelSize);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* font = fontPath_.empty() ? nullptr : TTF_OpenFont(fontPath_.c_str(), pixelSize);
+  if (font == nullptr && !fontWarned_) {
+    fontWarned_ = true;
+    std::cerr << "frothwick: no face \"Distress\" and no stand-in font found; texts are not drawn\n";
+  }
+  fonts_[pixelSize] = font;
+  return font;
+}
+
+SDL_Texture* SdlSurface::TextTexture(std::string_view text, int pixelSize, uint32_t rgb) {
+  std::string key = std::to_string(pixelSize) + ':' + std::to_string(rgb) + ':';
+  key.append(text);
+  auto it = texts_.find(key);
+  if (it != texts_.end()) return it->second.texture;
+  TTF_Font* font = FontOf(pixelSize);
+  if (font == nullptr) return nullptr;
+  if (texts_.size() > 400) {
+    for (auto& [k, entry] : texts_) SDL_DestroyTexture(entry.texture);
+    texts_.clear();
+  }
+  const SDL_Color colour{static_cast<Uint8>(rgb >> 16u), static_cast<Uint8>(rgb >> 8u),
+                         static_cast<Uint8>(rgb), 255};
+  // Texts are single-byte Latin-1 strings; the font takes UTF-8.
+  std::string utf8;
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else {
+      utf8 += static_cast<char>(0xC0 | (c >> 6u));
+      utf8 += static_cast<char>(0x80 | (c & 0x3Fu));
+    }
+  }
+  SDL_Surface* s = TTF_RenderUTF8_Blended(font, utf8.c_str(), colour);
+  if (s == nullptr) return nullptr;
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, s);
+  const int w = s->w, h = s->h;
+  SDL_FreeSurface(s);
+  if (tex == nullptr) return nullptr;
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  texts_[key] = TextEntry{tex, w, h};
+  return tex;
+}
+
+void SdlSurface::TextOut(int x, int y, std::string_view text, int pointSize, uint32_t rgb) {
+  if (renderer_ == nullptr || text.empty()) return;
+  // Windows point sizes at 96 DPI.
+  const int px = std::max(1, static_cast<int>(std::lround(pointSize * 96.0 / 72.0)));
+  // A soft dark shadow one pixel down and right keeps the yellow readable over bright art.
+  SDL_Texture* shadow = TextTexture(text, px, 0x1A0C00);
+  SDL_Texture* tex = TextTexture(text, px, rgb);
+  if (tex == nullptr) return;
+  int w = 0, h = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+  if (shadow != nullptr) {
+    SDL_SetTextureAlphaMod(shadow, 170);
+    const SDL_Rect sd{x + 1, y + 1, w, h};
+    SDL_RenderCopy(renderer_, shadow, nullptr, &sd);
+  }
+  const SDL_Rect dst{x, y, w, h};
+  SDL_RenderCopy(renderer_, tex, nullptr, &dst);
+}
+
+void SdlSurface::Flip() {
+  if (renderer_ == nullptr || target_ == nullptr) return;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+  SDL_SetRenderTarget(renderer_, target_);
+}
+
+bool SdlSurface::SavePng(const std::string& path) {
+  if (renderer_ == nullptr) return false;
+  if (offscreen_ != nullptr) return IMG_SavePNG(offscreen_, path.c_str()) == 0;
+  SDL_Surface* shot =
+      SDL_CreateRGBSurfaceWithFormat(0, kSurfaceWidth, kSurfaceHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (shot == nullptr) return false;
+  const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                       shot->pitch) == 0 &&
+                  IMG_SavePNG(shot, path.c_str()) == 0;
+  SDL_FreeSurface(shot);
+  return ok;
+}
+
+}  // namespace frothwick

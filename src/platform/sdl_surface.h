@@ -1,0 +1,71 @@
+// The drawing surface on SDL2: an 800x600 render target presented letterboxed in the window (real
+// game), or an offscreen software surface (scripted driver, screenshots, benchmarks).
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/surface.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+typedef struct _TTF_Font TTF_Font;
+
+namespace frothwick {
+
+// Finds the file of the face "Distress" through fontconfig, or the stand-in shipped in the data
+// folder when no such face is installed. Empty when neither exists.
+std::string FindDistressFont(const std::string& dataDir, bool* exactFace = nullptr);
+
+class SdlSurface final : public SurfaceBackend {
+ public:
+  // Window mode: draws into the given window. Offscreen mode (window == nullptr): draws into an
+  // 800x600 software surface.
+  SdlSurface(SDL_Window* window, std::string fontPath, bool preferSoftware = false);
+  ~SdlSurface() override;
+  SdlSurface(const SdlSurface&) = delete;
+  SdlSurface& operator=(const SdlSurface&) = delete;
+
+  bool Initialize(bool fullScreen, std::string& why) override;
+  void Finalize() override;
+  bool Ready() override;
+  void Fill(uint32_t rgb) override;
+  void DrawFrame(const Picture& picture, int frame, int x, int y) override;
+  void TextOut(int x, int y, std::string_view text, int pointSize, uint32_t rgb) override;
+  void Flip() override;
+  bool SavePng(const std::string& path) override;
+
+  bool FullScreen() const { return fullScreen_; }
+  const char* RendererName() const;
+
+ private:
+  SDL_Texture* TextureOf(const Picture& picture);
+  TTF_Font* FontOf(int pixelSize);
+  SDL_Texture* TextTexture(std::string_view text, int pixelSize, uint32_t rgb);
+  void DropTextures();
+
+  SDL_Window* window_;
+  std::string fontPath_;
+  bool preferSoftware_;
+  bool fullScreen_ = false;
+  SDL_Surface* offscreen_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* target_ = nullptr;  // the 800x600 back surface of the window mode
+  std::unordered_map<uint64_t, SDL_Texture*> pictures_;
+  std::map<int, TTF_Font*> fonts_;
+  struct TextEntry {
+    SDL_Texture* texture;
+    int w;
+    int h;
+  };
+  std::unordered_map<std::string, TextEntry> texts_;
+  bool fontWarned_ = false;
+};
+
+}  // namespace frothwick

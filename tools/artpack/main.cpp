@@ -1,0 +1,94 @@
+// artpack: builds the picture archive from the SVG sources and the recipe.
+//
+//   artpack pack --art DIR --font FACE.otf --out Graphic.dxg [--icon icon.png]
+//   artpack sheet --font FACE.otf --archive Graphic.dxg --out contact-sheet.png
+//
+// `pack` reads DIR/pictures.txt, renders every picture and writes the archive (and the window
+// icon); `sheet` renders a contact sheet of an archive for review.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "archive.h"
+#include "contact.h"
+#include "recipe.h"
+#include "render.h"
+#include "styles.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: artpack pack --art DIR --font FACE --out ARCHIVE [--icon PNG]\n"
+               "       artpack sheet --font FACE --archive ARCHIVE --out PNG\n");
+  return 2;
+}
+
+std::string SafeFileName(const std::string& name, std::map<std::string, int>& used) {
+  std::string f;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-';
+    f += ok ? c : '_';
+  }
+  const int n = used[f]++;
+  if (n > 0) f += "-" + std::to_string(n);
+  return f + ".png";
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
+  const std::string tmp = path + ".tmp";
+  std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  out.close();
+  if (!out || std::rename(tmp.c_str(), path.c_str()) != 0)
+    throw artpack::RecipeError("cannot write " + path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  std::map<std::string, std::string> opt;
+  for (int i = 2; i + 1 < argc; i += 2) opt[argv[i]] = argv[i + 1];
+  if ((argc - 2) % 2 != 0) return Usage();
+  // Archive entry times are fixed local times: make local time the same everywhere.
+  setenv("TZ", "UTC", 1);
+  tzset();
+  try {
+    if (opt.count("--font") == 0 || opt.count("--out") == 0) return Usage();
+    artpack::UseOnlyFace(opt["--font"]);
+    if (command == "pack") {
+      if (opt.count("--art") == 0) return Usage();
+      const std::string dir = opt["--art"];
+      const artpack::Recipe recipe = artpack::LoadRecipe(dir + "/pictures.txt");
+      for (const auto& item : recipe.items) artpack::CheckStyle(item);
+      const artpack::Renderer renderer(dir, recipe);
+      std::vector<artpack::RenderedPicture> pictures;
+      std::map<std::string, int> used;
+      for (const auto& spec : recipe.pictures) {
+        pictures.push_back(renderer.Render(spec));
+        pictures.back().file = SafeFileName(spec.name, used);
+      }
+      artpack::WriteArchive(opt["--out"], pictures);
+      if (opt.count("--icon") != 0) WriteFile(opt["--icon"], renderer.RenderIcon());
+      std::printf("artpack: %zu pictures in %s\n", pictures.size(), opt["--out"].c_str());
+      return 0;
+    }
+    if (command == "sheet") {
+      if (opt.count("--archive") == 0) return Usage();
+      artpack::MakeContactSheet(opt["--archive"], opt["--out"]);
+      std::printf("artpack: contact sheet %s\n", opt["--out"].c_str());
+      return 0;
+    }
+    return Usage();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "artpack: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,286 @@
+#include "render.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <librsvg/rsvg.h>
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "styles.h"
+
+namespace artpack {
+
+namespace {
+
+FcCharSet* g_faceChars = nullptr;
+
+struct HandleDeleter {
+  void operator()(RsvgHandle* h) const { g_object_unref(h); }
+};
+using Handle = std::unique_ptr<RsvgHandle, HandleDeleter>;
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw RecipeError("cannot read " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Replaces every occurrence of `from`, ignoring the case of letters (colours may be written
+// #FF00FF or #ff00ff).
+std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  std::string lower = text;
+  std::string lfrom = from;
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (auto& c : lfrom) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string out;
+  size_t pos = 0;
+  for (;;) {
+    const size_t hit = lower.find(lfrom, pos);
+    if (hit == std::string::npos) break;
+    out.append(text, pos, hit - pos);
+    out += to;
+    pos = hit + from.size();
+  }
+  out.append(text, pos, std::string::npos);
+  return out;
+}
+
+Handle Load(const std::string& svg, const std::string& what) {
+  GError* err = nullptr;
+  RsvgHandle* h =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &err);
+  if (h == nullptr) {
+    std::string why = err != nullptr ? err->message : "unknown error";
+    if (err != nullptr) g_error_free(err);
+    throw RecipeError(what + ": not a readable SVG: " + why);
+  }
+  rsvg_handle_set_dpi(h, 96.0);
+  return Handle(h);
+}
+
+void IntrinsicSize(RsvgHandle* h, const std::string& what, int& w, int& hgt) {
+  double dw = 0, dh = 0;
+  if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &dw, &dh))
+    throw RecipeError(what + ": the SVG needs width and height in pixels");
+  w = static_cast<int>(std::lround(dw));
+  hgt = static_cast<int>(std::lround(dh));
+  if (std::fabs(dw - w) > 1e-6 || std::fabs(dh - hgt) > 1e-6 || w <= 0 || hgt <= 0)
+    throw RecipeError(what + ": the SVG's width and height must be whole pixels");
+}
+
+// Every character of every <text> must exist in the face: the renderer would draw a box otherwise.
+void CheckGlyphs(const std::string& svg, const std::string& what) {
+  size_t pos = 0;
+  while ((pos = svg.find("<text", pos)) != std::string::npos) {
+    const size_t end = svg.find("</text>", pos);
+    if (end == std::string::npos) break;
+    bool inTag = false;
+    for (size_t i = pos; i < end; ++i) {
+      const unsigned char c = static_cast<unsigned char>(svg[i]);
+      if (c == '<') inTag = true;
+      if (!inTag && c >= 0x20 && c < 0x7f && c != '&' && c != ';' &&
+          !FcCharSetHasChar(g_faceChars, c))
+        throw RecipeError(what + ": the face has no glyph for '" + std::string(1, char(c)) + "'");
+      if (c == '>') inTag = false;
+    }
+    pos = end;
+  }
+  for (const char* other : {"font-family:", "font-family=\""}) {
+    size_t p = 0;
+    while ((p = svg.find(other, p)) != std::string::npos) {
+      p += std::string(other).size();
+      std::string fam = svg.substr(p, svg.find_first_of(";\"", p) - p);
+      if (fam.find(kFace) == std::string::npos && fam.find("Distress") == std::string::npos)
+        throw RecipeError(what + ": text in face '" + fam + "'; only " + kFace + " is shipped");
+    }
+  }
+}
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(closure);
+  out->insert(out->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+void UseOnlyFace(const std::string& fontFile) {
+  FcConfig* config = FcConfigCreate();
+  if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(fontFile.c_str())))
+    throw RecipeError("cannot load the face " + fontFile);
+  if (!FcConfigSetCurrent(config)) throw RecipeError("cannot make fontconfig use " + fontFile);
+  FcPattern* want = FcPatternCreate();
+  FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFace));
+  FcConfigSubstitute(config, want, FcMatchPattern);
+  FcDefaultSubstitute(want);
+  FcResult res;
+  FcPattern* got = FcFontMatch(config, want, &res);
+  bool exact = false;
+  FcChar8* fam = nullptr;
+  for (int i = 0; got != nullptr && FcPatternGetString(got, FC_FAMILY, i, &fam) == FcResultMatch;
+       ++i)
+    exact = exact || FcStrCmpIgnoreCase(fam, reinterpret_cast<const FcChar8*>(kFace)) == 0;
+  FcCharSet* cs = nullptr;
+  if (got != nullptr && FcPatternGetCharSet(got, FC_CHARSET, 0, &cs) == FcResultMatch)
+    g_faceChars = FcCharSetCopy(cs);
+  if (got != nullptr) FcPatternDestroy(got);
+  FcPatternDestroy(want);
+  if (!exact || g_faceChars == nullptr)
+    throw RecipeError(fontFile + " is not the face \"" + std::string(kFace) + "\"");
+}
+
+std::vector<uint8_t> EncodePng(void* cairoSurface) {
+  std::vector<uint8_t> out;
+  if (cairo_surface_write_to_png_stream(static_cast<cairo_surface_t*>(cairoSurface), AppendBytes,
+                                        &out) != CAIRO_STATUS_SUCCESS)
+    throw RecipeError("PNG encoding failed");
+  return out;
+}
+
+std::string Renderer::Source(const std::string& file, int drink,
+                             const std::map<std::string, std::string>& subst) const {
+  std::string svg = ReadFile(dir_ + "/" + file);
+  if (drink >= 0) {
+    const Drink& p = recipe_.placeholder;
+    const Drink& d = recipe_.drinks.at(static_cast<size_t>(drink));
+    svg = ReplaceAll(svg, p.base, d.base);
+    svg = ReplaceAll(svg, p.shade, d.shade);
+    svg = ReplaceAll(svg, p.light, d.light);
+    svg = ReplaceAll(svg, "#" + p.cue + "\"", "#" + d.cue + "\"");
+  }
+  for (const auto& [from, to] : subst) svg = ReplaceAll(svg, from, to);
+  return svg;
+}
+
+RenderedPicture Renderer::Render(const PictureSpec& spec) const {
+  const std::string what = "picture \"" + spec.name + "\" (recipe line " +
+                           std::to_string(spec.line) + ")";
+  RenderedPicture out;
+  out.name = spec.name;
+  out.transparent = spec.transparent;
+
+  std::string svg;
+  if (!spec.svg.empty()) {
+    svg = Source(spec.svg, spec.drink, spec.subst);
+    Handle probe = Load(svg, what);
+    IntrinsicSize(probe.get(), what, out.width, out.height);
+    if (spec.width > 0 && (spec.width != out.width || spec.height != out.height))
+      throw RecipeError(what + ": the SVG is " + std::to_string(out.width) + "x" +
+                        std::to_string(out.height) + ", the recipe says " +
+                        std::to_string(spec.width) + "x" + std::to_string(spec.height));
+  } else {
+    out.width = spec.width;
+    out.height = spec.height;
+    svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(out.width) +
+          "\" height=\"" + std::to_string(out.height) + "\" viewBox=\"0 0 " +
+          std::to_string(out.width) + " " + std::to_string(out.height) + "\">\n</svg>\n";
+  }
+
+  // Items are laid out in screen coordinates; shift them into the picture.
+  std::string items;
+  for (size_t idx : spec.items) items += ItemSvg(recipe_.items[idx], false, Rect{});
+  if (spec.litItem >= 0) {
+    const Item& it = recipe_.items[static_cast<size_t>(spec.litItem)];
+    const Rect box{it.litX, it.litY, it.litX + it.litW - 1, it.litY + it.litH - 1};
+    items += ItemSvg(it, true, box);
+  }
+  if (!items.empty()) {
+    if (spec.frameW > 0) throw RecipeError(what + ": items go on single pictures only");
+    double x = 0, y = 0;
+    PlacePicture(spec, out.width, out.height, x, y);
+    std::ostringstream g;
+    g << "<g id=\"artpack-items\" transform=\"translate(" << -x << "," << -y << ")\">\n"
+      << items << "</g>\n";
+    const size_t close = svg.rfind("</svg>");
+    if (close == std::string::npos) throw RecipeError(what + ": no </svg>");
+    svg.insert(close, g.str());
+  }
+  CheckGlyphs(svg, what);
+
+  Handle h = Load(svg, what);
+  Surface surf(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out.width, out.height));
+  cairo_t* cr = cairo_create(surf.get());
+  const RsvgRectangle viewport{0, 0, static_cast<double>(out.width),
+                               static_cast<double>(out.height)};
+  GError* err = nullptr;
+  bool ok = true;
+  if (spec.frameW > 0) {
+    out.frameW = spec.frameW;
+    out.frameH = spec.frameH;
+    out.frames = spec.frames;
+    const int cols = out.width / spec.frameW;
+    const int rows = out.height / spec.frameH;
+    if (out.width % spec.frameW != 0 || out.height % spec.frameH != 0 ||
+        cols * rows != spec.frames)
+      throw RecipeError(what + ": a " + std::to_string(out.width) + "x" +
+                        std::to_string(out.height) + " sheet is not a full grid of " +
+                        std::to_string(spec.frames) + " frames of " + std::to_string(spec.frameW) +
+                        "x" + std::to_string(spec.frameH));
+    // Each frame is the layer "frameN", drawn clipped to its own cell.
+    for (int f = 0; f < spec.frames && ok; ++f) {
+      const std::string id = "#frame" + std::to_string(f);
+      if (!rsvg_handle_has_sub(h.get(), id.c_str()))
+        throw RecipeError(what + ": the sheet has no layer " + id.substr(1));
+      cairo_save(cr);
+      cairo_rectangle(cr, (f % cols) * spec.frameW, (f / cols) * spec.frameH, spec.frameW,
+                      spec.frameH);
+      cairo_clip(cr);
+      ok = rsvg_handle_render_layer(h.get(), cr, id.c_str(), &viewport, &err);
+      cairo_restore(cr);
+    }
+  } else {
+    cairo_rectangle(cr, 0, 0, out.width, out.height);
+    cairo_clip(cr);
+    ok = rsvg_handle_render_document(h.get(), cr, &viewport, &err);
+  }
+  cairo_destroy(cr);
+  if (!ok) {
+    std::string why = err != nullptr ? err->message : "unknown error";
+    if (err != nullptr) g_error_free(err);
+    throw RecipeError(what + ": rendering failed: " + why);
+  }
+  cairo_surface_flush(surf.get());
+  out.png = EncodePng(surf.get());
+  return out;
+}
+
+std::vector<uint8_t> Renderer::RenderIcon() const {
+  const IconSpec& ic = recipe_.icon;
+  const std::string svg = Source(ic.svg, ic.drink, {});
+  Handle h = Load(svg, "icon");
+  Surface surf(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ic.size, ic.size));
+  cairo_t* cr = cairo_create(surf.get());
+  const RsvgRectangle viewport{0, 0, static_cast<double>(ic.size), static_cast<double>(ic.size)};
+  GError* err = nullptr;
+  bool ok = false;
+  if (ic.element.empty()) {
+    ok = rsvg_handle_render_document(h.get(), cr, &viewport, &err);
+  } else {
+    const std::string id = "#" + ic.element;
+    if (!rsvg_handle_has_sub(h.get(), id.c_str()))
+      throw RecipeError("icon: " + ic.svg + " has no element " + ic.element);
+    ok = rsvg_handle_render_element(h.get(), cr, id.c_str(), &viewport, &err);
+  }
+  cairo_destroy(cr);
+  if (!ok) {
+    std::string why = err != nullptr ? err->message : "unknown error";
+    if (err != nullptr) g_error_free(err);
+    throw RecipeError("icon: rendering failed: " + why);
+  }
+  cairo_surface_flush(surf.get());
+  return EncodePng(surf.get());
+}
+
+}  // namespace artpack
