@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(encoded == BitsToBase32(TextToBits(bytes)));
   Check(encoded.size() == (size * 8 + 4) / 5);
   const std::string back = DecodeText(encoded);
-  Check(size % 5 == 0 ? back == bytes : back.size() == size + 1 && back[0] == '\0' &&
-                                            std::string_view(back).substr(1) == bytes);
+  Check(size % 5 == 0 ? back == bytes
+                      : back.size() == size + 1 && back[0] == '\0' &&
+                            std::string_view(back).substr(1) == bytes);
   return 0;
 }

@@ -56,8 +56,10 @@ Headless& World() {
     // A private file on a memory file system when there is one.
     const std::filesystem::path dir =
         std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    w->services.configPath = (dir / ("frothwick-fuzz-" + std::to_string(::getpid()) + ".cfg")).string();
+    w->services.configPath =
+        (dir / ("frothwick-fuzz-" + std::to_string(::getpid()) + ".cfg")).string();
     w->form = std::make_unique<TMainForm>(w->services);
+    std::atexit([] { std::remove(World().services.configPath.c_str()); });
     // Damaged score lines are reported on every run; keep libFuzzer's own output readable.
     std::cerr.rdbuf(nullptr);
     return w;

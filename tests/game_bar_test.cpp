@@ -9,8 +9,8 @@ namespace {
 using Bar = GameFixture;
 
 TEST_F(Bar, SlotsFillFromTheRight) {
-  PutClients(1, "RBG");           // oldest first
-  PutClients(2, "RBGYRBGY");      // a full counter
+  PutClients(1, "RBG");       // oldest first
+  PutClients(2, "RBGYRBGY");  // a full counter
   EXPECT_EQ(SlotsOf(0), "........");
   EXPECT_EQ(SlotsOf(1), ".....RBG");  // the newest at slot 8
   EXPECT_EQ(SlotsOf(2), "RBGYRBGY");  // the oldest at slot 1
@@ -26,10 +26,10 @@ TEST_F(Bar, ServingAPosition) {
     int32_t points;
   };
   const Case cases[] = {
-      {"RB", 3, "......RB", 0},            // nobody stands there
-      {"R", 1, "........", 30},            // the only client
-      {"RBGY", 4, ".....BGY", 30},         // the oldest: the others stay where they stood
-      {"RBGY", 1, ".....RBG", 30},         // the newest: everyone behind moves up
+      {"RB", 3, "......RB", 0},     // nobody stands there
+      {"R", 1, "........", 30},     // the only client
+      {"RBGY", 4, ".....BGY", 30},  // the oldest: the others stay where they stood
+      {"RBGY", 1, ".....RBG", 30},  // the newest: everyone behind moves up
       {"RBGY", 2, ".....RBY", 30},
   };
   for (const Case& c : cases) {
@@ -49,9 +49,11 @@ TEST_F(Bar, ServingAPosition) {
 }
 
 TEST_F(Bar, ServedClientsScoreAndSoundByKind) {
-  const std::pair<int32_t, const char*> expected[] = {
-      {30, "rig_vandrel"}, {50, "rig_fatboy"}, {20, "rig_vandrel"}, {40, "rig_fatlady"},
-      {10, "rig_noname"}};
+  const std::pair<int32_t, const char*> expected[] = {{30, "rig_vandrel"},
+                                                      {50, "rig_fatboy"},
+                                                      {20, "rig_vandrel"},
+                                                      {40, "rig_fatlady"},
+                                                      {10, "rig_noname"}};
   for (uint8_t kind = 0; kind < 5; ++kind) {
     EnqueueClient(form.Game, 2, kind, 3);
     const int32_t before = form.Score;

@@ -48,8 +48,8 @@ class QueuedRandom final : public RandomSource {
   }
   // How many draws of Random(n) the log holds.
   int Draws(int32_t n) const {
-    return static_cast<int>(std::count_if(log.begin(), log.end(),
-                                          [n](const auto& d) { return d.first == n; }));
+    return static_cast<int>(
+        std::count_if(log.begin(), log.end(), [n](const auto& d) { return d.first == n; }));
   }
   void Seed(uint64_t) override {}
   void Queue(std::initializer_list<int32_t> values) { queue.insert(queue.end(), values); }
@@ -79,8 +79,8 @@ struct TestArt {
 };
 
 inline void AddPicture(ImageList& list, const std::string& name, int w, int h, int frames) {
-  list.Add(name, w * frames, h, std::vector<uint32_t>(static_cast<size_t>(w * frames * h), 0xFF808080u),
-           w, h);
+  list.Add(name, w * frames, h,
+           std::vector<uint32_t>(static_cast<size_t>(w * frames * h), 0xFF808080u), w, h);
 }
 
 inline void AddTestArt(ImageList& list, const TestArt& art) {
@@ -98,6 +98,9 @@ inline void AddTestArt(ImageList& list, const TestArt& art) {
   AddPicture(list, "main", 80, 60, 1);
   AddPicture(list, "bgGameOver", 80, 60, 1);
   AddPicture(list, "menu", 80, 60, 1);
+  for (const char* panel : {"Exit_Main", "Exit_Main_Word", "Exit_Main_Yes", "Exit_Main_No",
+                            "Enter_Name", "Enter_Name_Send"})
+    AddPicture(list, panel, 100, 50, 1);
 }
 
 class GameFixture : public ::testing::Test {

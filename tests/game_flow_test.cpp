@@ -2,6 +2,7 @@
 // level gauge and the timed phases that Timer1 ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game_fixture.h"
@@ -72,13 +73,13 @@ TEST_F(Flow, ArrivalChance) {
     bool arrives;
   };
   // (Level + 2) x rate against a draw of 0..119.
-  const Case cases[] = {{1, 1.0, 2, true},    {1, 1.0, 3, false},  {1, 0.5, 1, true},
-                        {1, 0.5, 2, false},   {4, 1.0, 5, true},   {4, 1.0, 6, false},
+  const Case cases[] = {{1, 1.0, 2, true},    {1, 1.0, 3, false}, {1, 0.5, 1, true},
+                        {1, 0.5, 2, false},   {4, 1.0, 5, true},  {4, 1.0, 6, false},
                         {118, 1.0, 119, true}};
   StartPlaying();
   Frames(1);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "level " << c.level << " rate " << c.rate << " a " << c.a);
+    SCOPED_TRACE(::testing::Message() << "level " << c.level << " rate " << c.rate << " a " << c.a);
     form.Level = c.level;
     form.Game.ArrivalRate = c.rate;
     form.Game.QueueLength.fill(0);
@@ -136,6 +137,10 @@ TEST_F(Flow, OverflowFightLostLifeAndIntro) {
   EXPECT_EQ(random.TakeBounds(), (std::vector<int32_t>{4, 4, 4})) << "a new barman";
   EXPECT_EQ(form.Game.LevelIntro, 1);
   EXPECT_EQ(form.Game.LevelGoal, 10u);
+  const auto& order = form.SpriteEngine.DrawOrder();
+  const auto drawn = [&](const TSprite* s) { return std::find(order.begin(), order.end(), s); };
+  EXPECT_GT(drawn(Find<TPlayerSprite>()), drawn(Find<TBackgroundSprite>()))
+      << "the new barman shows above the bar during his intro";
   Frames(1);
   EXPECT_TRUE(HasText(form, "Level 1", 370, 290, 25));
   EXPECT_TRUE(HasText(form, "Lives 2", 300, -3, 15));
@@ -287,7 +292,8 @@ TEST_F(Flow, PauseClearsTheIntroAndTogglesTimer1) {
   Advance(10000);
   form.FormKeyDown('P', {});
   EXPECT_EQ(form.Game.Paused, 0);
-  EXPECT_EQ(form.Timer1.DueAt(), clock.NowMs() + 2000) << "a full wait from the moment play goes on";
+  EXPECT_EQ(form.Timer1.DueAt(), clock.NowMs() + 2000)
+      << "a full wait from the moment play goes on";
   Frames(1);
   EXPECT_FALSE(Drew("Pause"));
   EXPECT_EQ(Live<Pricel_prosto>(), 1) << "play runs";

@@ -16,6 +16,7 @@ class Portions : public GameFixture {
     StartPlaying();  // barman colour 0 at counter 1
     Frames(1);       // the range marker appears
     random.log.clear();
+    waves.played.clear();
   }
 
   TCup* Send(uint8_t colour, uint8_t slot, int row) {
@@ -90,11 +91,14 @@ TEST_F(Portions, BonusDraw) {
     bool bonus;
   };
   // r is compared with ten times the chance: 6 in 15 at the start, every time from 1.4 on.
-  const Case cases[] = {{0.5, 0, 5, true}, {0.5, 0, 6, false}, {1.4, 0, 14, true},
-                        {0.5 + std::sqrt(2.0), 0, 14, true}, {1.4, 1, 0, false}};
+  const Case cases[] = {{0.5, 0, 5, true},
+                        {0.5, 0, 6, false},
+                        {1.4, 0, 14, true},
+                        {0.5 + std::sqrt(2.0), 0, 14, true},
+                        {1.4, 1, 0, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "chance " << c.chance << " fight " << int(c.fight)
-                                    << " r " << c.r);
+    SCOPED_TRACE(::testing::Message()
+                 << "chance " << c.chance << " fight " << int(c.fight) << " r " << c.r);
     form.Game.BonusChance = c.chance;
     form.Game.Fight = c.fight;
     form.SpriteEngine.KillAll<TBonus>();
@@ -134,7 +138,7 @@ TEST_F(Portions, ReturningPortionIsCaughtInOneFrameOnly) {
 }
 
 TEST_F(Portions, UncaughtPortionFallsAndBreaks) {
-  for (uint8_t fight : {0, 1}) {
+  for (const uint8_t fight : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(fight ? "during a fight" : "in play");
     form.Level = 3;
     form.Score = 0;

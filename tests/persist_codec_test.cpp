@@ -68,8 +68,9 @@ TEST(Base32Codec, BitStringSteps) {
 // Lower-case letters, blanks, line ends, the four left-out characters and high bytes are skipped.
 TEST(Base32Codec, CharactersOutsideTheAlphabetAreSkipped) {
   const std::string clean = EncodeText("false");
-  EXPECT_EQ(DecodeText(" " + clean.substr(0, 3) + "\r\n\tio01IO" + clean.substr(3) + "z\x80\xff"),
-            "false");
+  std::string noisy = " ";
+  noisy.append(clean, 0, 3).append("\r\n\tio01IO").append(clean, 3).append("z\x80\xff");
+  EXPECT_EQ(DecodeText(noisy), "false");
   EXPECT_EQ(DecodeText("hqxmtczkwn"), "");
   for (char c = 'a'; c <= 'z'; ++c) EXPECT_LT(Base32Value(c), 0) << c;
   for (size_t v = 0; v < Base32Alphabet.size(); ++v)

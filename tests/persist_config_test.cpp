@@ -1,6 +1,7 @@
 // "Config.cfg": its 25 lines, reading damaged files, and replacing the file safely.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -52,8 +53,8 @@ void ExpectSameTable(const HighScoreTable& actual, const HighScoreTable& expecte
 TEST(ConfigFile, DefaultFileLineByLine) {
   const std::vector<std::string> lines = DecodedLines(ConfigText(ConfigSettings{}));
   std::vector<std::string> expected = {"false", "\0true"s, "\0true"s, "", ""};
-  for (const char* score : {"3000%", "2500%", "2000%", "1500%", "1000%", "500%%", "400%%", "300%%",
-                            "200%%", "100%%"}) {
+  for (const char* score :
+       {"3000%", "2500%", "2000%", "1500%", "1000%", "500%%", "400%%", "300%%", "200%%", "100%%"}) {
     expected.push_back("Anonymous%");
     expected.push_back(score);
   }
@@ -82,8 +83,16 @@ TEST(ConfigFile, RoundTrips) {
     written.sound = c.sound;
     written.country = c.country;
     written.playerName = c.name;
-    const int32_t scores[] = {std::numeric_limits<int32_t>::max(), 123456789, 99999, 10000, 0, -1,
-                              -42, -100000, -2000000000, std::numeric_limits<int32_t>::min()};
+    const int32_t scores[] = {std::numeric_limits<int32_t>::max(),
+                              123456789,
+                              99999,
+                              10000,
+                              0,
+                              -1,
+                              -42,
+                              -100000,
+                              -2000000000,
+                              std::numeric_limits<int32_t>::min()};
     const char* names[] = {"A", "Bb", "Ccc", "Dddd", "Eeeee", "Ffffff", "", "H1", "Zz9", "Q"};
     for (size_t k = 0; k < 10; ++k) written.highScores[k] = {names[k], scores[k]};
 
@@ -152,9 +161,9 @@ TEST(ConfigFile, TrailingPercentSignsAreRemovedFromTexts) {
     std::string stored, read;
   };
   const Case cases[] = {
-      {"Bob%%", "Bob"},    {"Anna%", "Anna"},       {"ab%%%", "ab"}, {"%%%%%", ""},
-      {"a%b%%", "a%b"},    {"Bob%%%%%%%", "Bob"},   {"50%25", "50%25"},
-      {"Ann", "\0Ann"s},  // written without padding: the byte 0 in front stays
+      {"Bob%%", "Bob"},      {"Anna%", "Anna"},  {"ab%%%", "ab"},   {"%%%%%", ""}, {"a%b%%", "a%b"},
+      {"Bob%%%%%%%", "Bob"}, {"50%25", "50%25"}, {"Ann", "\0Ann"s},  // written without padding: the
+                                                                     // byte 0 in front stays
   };
   for (const Case& c : cases) {
     const ConfigSettings settings =
@@ -203,7 +212,7 @@ TEST(ConfigFile, DamagedScoreLineKeepsTheRest) {
     SCOPED_TRACE(bad);
     std::vector<std::string> plain = {"false", "false", "false", "Chad%", "Kim%%"};
     for (int k = 1; k <= 10; ++k) {
-      plain.push_back(PadWithPercent("P" + std::to_string(k)));
+      plain.push_back(PadWithPercent(std::string("P").append(std::to_string(k))));
       plain.push_back(k == 3 ? bad : PadWithPercent(std::to_string(k * 11)));
     }
     ConfigSettings settings;
@@ -211,7 +220,7 @@ TEST(ConfigFile, DamagedScoreLineKeepsTheRest) {
     EXPECT_EQ(result.damagedScoreLines, std::vector<int>{11});
     for (int k = 1; k <= 10; ++k) {
       const TLocal_HighScores& entry = settings.highScores[static_cast<size_t>(k - 1)];
-      EXPECT_EQ(entry.Name, "P" + std::to_string(k));
+      EXPECT_EQ(entry.Name, std::string("P").append(std::to_string(k)));
       EXPECT_EQ(entry.Score, k == 3 ? DefaultHighScores()[2].Score : k * 11) << "entry " << k;
     }
     EXPECT_EQ(settings.country, "Chad");
@@ -244,8 +253,8 @@ TEST(ConfigFile, LineEndsAndStrayBytes) {
     noisy += c;
     if (c != '\r' && c != '\n') noisy += " z\t\x01\xfe";
   }
-  for (const std::string& bytes :
-       {crlf, lf, cr, noisy, crlf + FileOf({"extra", "lines"}), std::string(crlf, 0, crlf.size() - 2)}) {
+  for (const std::string& bytes : {crlf, lf, cr, noisy, crlf + FileOf({"extra", "lines"}),
+                                   std::string(crlf, 0, crlf.size() - 2)}) {
     const ConfigSettings read = Read(bytes);
     EXPECT_FALSE(read.fullScreen);
     EXPECT_EQ(read.country, "Fiji");
@@ -272,10 +281,11 @@ TEST(ConfigFile, OverlongLineIsCut) {
 class ConfigFileOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("frothwick-config-" + std::string(::testing::UnitTest::GetInstance()
-                                                   ->current_test_info()
-                                                   ->name()));
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = fs::temp_directory_path() / (std::string("frothwick-config-")
+                                            .append(std::to_string(::getpid()))
+                                            .append("-")
+                                            .append(test));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     path_ = (dir_ / "Config.cfg").string();

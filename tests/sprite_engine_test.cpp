@@ -76,10 +76,10 @@ TEST_F(SpriteEngineTest, DrawSkipsInvisibleSpritesAndBoxesOffTheSurface) {
     bool drawn;
   };
   const Case cases[] = {
-      {"inside", 10, 10, 10, 10, true},      {"left-edge", -10, 0, 10, 10, false},
-      {"left-in", -9.5, 0, 10, 10, true},    {"right-edge", 800, 0, 10, 10, false},
-      {"bottom-in", 0, 599, 10, 10, true},   {"zero-inside", 5, 5, 0, 0, true},
-      {"zero-corner", 0, 0, 0, 0, false},    {"below", 0, 600, 10, 10, false},
+      {"inside", 10, 10, 10, 10, true},    {"left-edge", -10, 0, 10, 10, false},
+      {"left-in", -9.5, 0, 10, 10, true},  {"right-edge", 800, 0, 10, 10, false},
+      {"bottom-in", 0, 599, 10, 10, true}, {"zero-inside", 5, 5, 0, 0, true},
+      {"zero-corner", 0, 0, 0, 0, false},  {"below", 0, 600, 10, 10, false},
   };
   for (const Case& c : cases) {
     auto* s = e.Add<Named>(c.name);
@@ -91,7 +91,8 @@ TEST_F(SpriteEngineTest, DrawSkipsInvisibleSpritesAndBoxesOffTheSurface) {
   e.Add<Named>("hidden")->Visible = false;
   e.Draw(surface);
   for (const Case& c : cases) {
-    const bool drawn = std::find(g_log.begin(), g_log.end(), std::string("draw ") + c.name) != g_log.end();
+    const bool drawn =
+        std::find(g_log.begin(), g_log.end(), std::string("draw ") + c.name) != g_log.end();
     EXPECT_EQ(drawn, c.drawn) << c.name;
   }
   EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "draw hidden"), 0);
@@ -174,7 +175,7 @@ TEST_F(SpriteEngineTest, CheckHitsStopsOnDoneOrWhenTheCallerDies) {
   s->stopAfterHit = false;
   s->killOnHit = true;
   EXPECT_EQ(s->CheckHits(), 1);
-  EXPECT_EQ(s->CheckHits(), 0);  // a dead sprite finds nothing
+  EXPECT_EQ(s->CheckHits(), 0);   // a dead sprite finds nothing
   EXPECT_EQ(o1->CheckHits(), 2);  // o1 still meets s (dead) and o2
 }
 

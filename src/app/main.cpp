@@ -7,10 +7,10 @@
 #include "app/frame_loop.h"
 #include "app/main_form.h"
 #include "app/program.h"
+#include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/random.h"
-#include "platform/audio_output.h"
 #include "platform/sdl_platform.h"
 
 using namespace frothwick;
@@ -67,12 +67,12 @@ int main(int argc, char** argv) {
   MessageBoxReporter errors;
   std::unique_ptr<AudioOutput> audio = OpenAudioOutput();
   DirectionInput& input = sdl.Input();
-  Services services{clock,      random, sdl.Surface(), sdl.MainWindow(), input,
-                    audio->Waves(), audio->Music(), errors};
+  Services services{clock, random,         sdl.Surface(),  sdl.MainWindow(),
+                    input, audio->Waves(), audio->Music(), errors};
   services.dataDir = folders.data;
   services.musicDir = folders.music;
-  services.seed = static_cast<uint64_t>(
-      std::chrono::system_clock::now().time_since_epoch().count());
+  services.seed =
+      static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 
   TMainForm form(services);
   try {

@@ -21,7 +21,9 @@ TMainForm::TMainForm(Services& services)
   platform.window.SetCaption("FROTHWICK ");
 }
 
-TMainForm::~TMainForm() { SpriteEngine.Clear(); }
+TMainForm::~TMainForm() {
+  SpriteEngine.Clear();
+}
 
 std::string TMainForm::DataPath(std::string_view file) const {
   return (std::filesystem::path(platform.dataDir) / file).string();
@@ -111,9 +113,13 @@ void TMainForm::DXDrawInitialize() {
   platform.waves.LoadFromFile(DataPath("Music.dxw"));
 }
 
-void TMainForm::DXDrawFinalize() { DXTimer.SetEnabled(false); }
+void TMainForm::DXDrawFinalize() {
+  DXTimer.SetEnabled(false);
+}
 
-bool TMainForm::Drawable() { return surfaceInitialized_ && platform.surface.Ready(); }
+bool TMainForm::Drawable() {
+  return surfaceInitialized_ && platform.surface.Ready();
+}
 
 void TMainForm::TextOut(int x, int y, std::string_view text, int pointSize, uint32_t color) {
   frameTexts_.push_back(DrawnText{std::string(text), x, y, pointSize, color});
@@ -131,7 +137,8 @@ void TMainForm::Flip() {
 void TMainForm::DXTimerTimer() {
   if (!Drawable()) return;
   platform.input.Update();
-  for (uint8_t* countdown : {&LeftKeyDelay, &RightKeyDelay, &UpKeyDelay, &DownKeyDelay, &CaretBlink})
+  for (uint8_t* countdown :
+       {&LeftKeyDelay, &RightKeyDelay, &UpKeyDelay, &DownKeyDelay, &CaretBlink})
     if (*countdown != 0) --*countdown;
 
   if (Flags.GamegoEdit && CaretBlink > 15) CreateCaret(*this);
@@ -172,7 +179,9 @@ void TMainForm::FormKeyDown(uint16_t key, ShiftState shift) {
   }
 }
 
-void TMainForm::DXDrawMouseMove(int x, int y) { MenuMouseMove(*this, x, y); }
+void TMainForm::DXDrawMouseMove(int x, int y) {
+  MenuMouseMove(*this, x, y);
+}
 
 void TMainForm::DXDrawMouseDown(MouseButton button, int x, int y) {
   MenuMouseDown(*this, button, x, y);
@@ -185,7 +194,9 @@ void TMainForm::FormClose() {
   }
 }
 
-void TMainForm::FormResize() { ResizeSeen = true; }
+void TMainForm::FormResize() {
+  ResizeSeen = true;
+}
 
 void TMainForm::DXTimerActivate() {
   AppInactive = false;
@@ -199,9 +210,13 @@ void TMainForm::DXTimerDeactivate() {
 
 // ---- flags ----
 
-void TMainForm::GameSoundClick() { Flags.GameSound = !Flags.GameSound; }
+void TMainForm::GameSoundClick() {
+  Flags.GameSound = !Flags.GameSound;
+}
 
-void TMainForm::GameMusicClick() { Flags.GameMusic = !Flags.GameMusic; }
+void TMainForm::GameMusicClick() {
+  Flags.GameMusic = !Flags.GameMusic;
+}
 
 void TMainForm::GameFullScreenClick() {
   Flags.GameFullScreen = !Flags.GameFullScreen;
@@ -225,13 +240,16 @@ void TMainForm::GameFullScreenClick() {
       surfaceFullScreen_ = false;
       platform.window.LoadPlacement(savedPlacement_);
       std::string again;
-      if (!InitializeSurface(again))
-        throw PlatformError("The display cannot be opened: " + again);
+      if (!InitializeSurface(again)) throw PlatformError("The display cannot be opened: " + again);
     } else {
       throw PlatformError("The display cannot be opened: " + why);
     }
   }
-  if (!toFullScreen) platform.window.SetNormal();
+  if (!toFullScreen) {
+    platform.window.SetNormal();
+    // Some window managers ignore a new size and place while the window is still full screen.
+    platform.window.LoadPlacement(savedPlacement_);
+  }
 }
 
 }  // namespace frothwick

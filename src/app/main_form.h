@@ -114,7 +114,7 @@ class TMainForm {
   int32_t MouseX = 0;  // the pointer position of the last mouse move
   int32_t MouseY = 0;
   bool HoverSoundArmed = false;  // the pointer was last outside every entry of its screen
-  double EditTextWidth = 0;  // pixel width of the text being typed
+  double EditTextWidth = 0;      // pixel width of the text being typed
 
   // ---- scene manager ----
   bool BackFromGame = false;

@@ -20,6 +20,8 @@ GameFolders FindGameFolders(const std::string& executableDir) {
   return GameFolders{Pick("Data", executableDir), Pick("Music", executableDir)};
 }
 
-void ExitLink(TMainForm& form) { OpenExitLink(form); }
+void ExitLink(TMainForm& form) {
+  OpenExitLink(form);
+}
 
 }  // namespace frothwick

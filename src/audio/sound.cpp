@@ -43,9 +43,12 @@ void MusicKeepAlive(TMainForm& form) {
 
 const char* SceneSongId(uint8_t scene) {
   switch (scene) {
-    case 3: return "2";
-    case 8: return "3";
-    default: return "1";
+    case 3:
+      return "2";
+    case 8:
+      return "3";
+    default:
+      return "1";
   }
 }
 

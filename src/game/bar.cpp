@@ -13,19 +13,31 @@ constexpr int32_t kScoreByKind[5] = {30, 50, 20, 40, 10};
 constexpr const char* kKindSound[5] = {"rig_vandrel", "rig_fatboy", "rig_vandrel", "rig_fatlady",
                                        "rig_noname"};
 
-bool ValidRow(uint8_t row) { return row < 4; }
+bool ValidRow(uint8_t row) {
+  return row < 4;
+}
 
 }  // namespace
 
-double SlotX(int slot) { return 275.0 + 68.0 * (std::clamp(slot, 1, 8) - 1); }
+double SlotX(int slot) {
+  return 275.0 + 68.0 * (std::clamp(slot, 1, 8) - 1);
+}
 
-double CounterFloorY(int row) { return 155.0 + 130.0 * std::clamp(row, 0, 3); }
+double CounterFloorY(int row) {
+  return 155.0 + 130.0 * std::clamp(row, 0, 3);
+}
 
-double BarmanY(int counter) { return 10.0 + 130.0 * (std::clamp(counter, 1, 4) - 1); }
+double BarmanY(int counter) {
+  return 10.0 + 130.0 * (std::clamp(counter, 1, 4) - 1);
+}
 
-int32_t ScoreByKind(uint8_t kind) { return kind < 5 ? kScoreByKind[kind] : 0; }
+int32_t ScoreByKind(uint8_t kind) {
+  return kind < 5 ? kScoreByKind[kind] : 0;
+}
 
-const char* KindSound(uint8_t kind) { return kind < 5 ? kKindSound[kind] : kKindSound[4]; }
+const char* KindSound(uint8_t kind) {
+  return kind < 5 ? kKindSound[kind] : kKindSound[4];
+}
 
 void EnqueueClient(GameState& game, uint8_t colour, uint8_t kind, uint8_t row) {
   if (!ValidRow(row)) return;

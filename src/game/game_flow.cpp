@@ -151,7 +151,9 @@ void GameEnter(TMainForm& form) {
 
   form.SpriteEngine.Add<TPlayerSprite>(form);
   form.SpriteEngine.Add<TBottle>(form);
-  MakeBackdrop(form, "main");
+  // The bar lies beneath everything, also beneath the barman of a later life, who enters the
+  // drawing order at Z 0 and would otherwise stay hidden behind it through his level intro.
+  MakeBackdrop(form, "main")->SetZ(-1);
 }
 
 void GameFrame(TMainForm& form) {

@@ -27,7 +27,8 @@ class ClientQueue {
   // Adds a client at the head; a full queue takes nobody.
   bool PushNewest(const QueueNode& node) {
     if (size_ >= kCapacity) return false;
-    for (int j = size_; j > 0; --j) nodes_[static_cast<size_t>(j)] = nodes_[static_cast<size_t>(j - 1)];
+    for (int j = size_; j > 0; --j)
+      nodes_[static_cast<size_t>(j)] = nodes_[static_cast<size_t>(j - 1)];
     nodes_[0] = node;
     ++size_;
     return true;
@@ -35,7 +36,8 @@ class ClientQueue {
   // Removes the j-th client from the head; the older ones close up behind it.
   void Remove(int j) {
     if (j < 0 || j >= size_) return;
-    for (int k = j; k + 1 < size_; ++k) nodes_[static_cast<size_t>(k)] = nodes_[static_cast<size_t>(k + 1)];
+    for (int k = j; k + 1 < size_; ++k)
+      nodes_[static_cast<size_t>(k)] = nodes_[static_cast<size_t>(k + 1)];
     --size_;
   }
   void Clear() { size_ = 0; }

@@ -83,7 +83,9 @@ TCup::TCup(SpriteEngine& engine, TMainForm& form, uint8_t colour, uint8_t target
   FrameSpeed = 0;
 }
 
-int TCup::RowIndex() const { return std::clamp(static_cast<int>(std::lround(RowShift)) / 4, 0, 3); }
+int TCup::RowIndex() const {
+  return std::clamp(static_cast<int>(std::lround(RowShift)) / 4, 0, 3);
+}
 
 bool TCup::IsTaker(int row, int slot) const {
   const uint8_t code = form_.Game.Slots[static_cast<size_t>(row)][static_cast<size_t>(slot - 1)];

@@ -20,9 +20,9 @@ void PlaceMenuItem(TImageSprite& item, TMainForm& form, const ItemPlace& place) 
   item.Height = picture.frameHeight;
 }
 
-#define FROTHWICK_PLACE(Name, Base, ...)                                \
-  Name::Name(SpriteEngine& engine, TMainForm& form) : Base(engine) {    \
-    PlaceMenuItem(*this, form, ItemPlace{__VA_ARGS__});                 \
+#define FROTHWICK_PLACE(Name, Base, ...)                             \
+  Name::Name(SpriteEngine& engine, TMainForm& form) : Base(engine) { \
+    PlaceMenuItem(*this, form, ItemPlace{__VA_ARGS__});              \
   }
 
 FROTHWICK_PLACE(Start_Game, TMenuGame, "Start Game", 173, 23, 1)

@@ -1,6 +1,6 @@
 // Menu item sprites: everything that changes on a menu screen is a picture laid over the backdrop.
-// TMenuGame is the family of hover highlights (all removed at every mouse move); TMenu the family of
-// option-state markers and overlay panels. Each item class only places its picture.
+// TMenuGame is the family of hover highlights (all removed at every mouse move); TMenu the family
+// of option-state markers and overlay panels. Each item class only places its picture.
 #pragma once
 
 #include "platform/sprite_engine.h"
@@ -33,11 +33,11 @@ struct ItemPlace {
 
 void PlaceMenuItem(TImageSprite& item, TMainForm& form, const ItemPlace& place);
 
-#define FROTHWICK_MENU_ITEM(Name, Base)                    \
-  class Name : public Base {                               \
-   public:                                                 \
-    Name(SpriteEngine& engine, TMainForm& form);           \
-    FROTHWICK_SPRITE_CLASS(Name)                           \
+#define FROTHWICK_MENU_ITEM(Name, Base)          \
+  class Name : public Base {                     \
+   public:                                       \
+    Name(SpriteEngine& engine, TMainForm& form); \
+    FROTHWICK_SPRITE_CLASS(Name)                 \
   };
 
 // Hover highlights.

@@ -96,9 +96,13 @@ void OptionsMove(TMainForm& form) {
   form.HoverSoundArmed = true;
 }
 
-bool Hit(const TMainForm& form, const Rect& r) { return r.Contains(form.MouseX, form.MouseY); }
+bool Hit(const TMainForm& form, const Rect& r) {
+  return r.Contains(form.MouseX, form.MouseY);
+}
 
-void Click(TMainForm& form) { PlayEffect(form, "button_down"); }
+void Click(TMainForm& form) {
+  PlayEffect(form, "button_down");
+}
 
 void MainMenuDown(TMainForm& form) {
   if (form.Flags.GameMainExit) {

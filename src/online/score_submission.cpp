@@ -11,8 +11,12 @@ void GoWeb(TMainForm& form, WebPage page) {
   (void)page;
 }
 
-void SubmitScore(TMainForm& form) { (void)form; }
+void SubmitScore(TMainForm& form) {
+  (void)form;
+}
 
-void OpenExitLink(TMainForm& form) { (void)form; }
+void OpenExitLink(TMainForm& form) {
+  (void)form;
+}
 
 }  // namespace frothwick

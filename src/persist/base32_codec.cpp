@@ -37,7 +37,9 @@ static_assert(
 
 }  // namespace
 
-int Base32Value(char c) { return kValueOf[static_cast<unsigned char>(c)]; }
+int Base32Value(char c) {
+  return kValueOf[static_cast<unsigned char>(c)];
+}
 
 std::string TextToBits(std::string_view text) {
   std::string bits;

@@ -27,7 +27,9 @@ void AppendLine(std::string& out, std::string_view encoded) {
   out += kCrLf;
 }
 
-std::string ErrnoText(int err) { return std::generic_category().message(err); }
+std::string ErrnoText(int err) {
+  return std::generic_category().message(err);
+}
 
 }  // namespace
 

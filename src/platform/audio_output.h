@@ -17,13 +17,4 @@ class AudioOutput {
 
 std::unique_ptr<AudioOutput> OpenAudioOutput();
 
-// Effects that play nowhere: no sound device. Names are still checked against the archive's.
-class SilentWaveList final : public WaveList {
- public:
-  void LoadFromFile(const std::string& path) override { (void)path; }
-  void Play(const std::string& name) override { (void)name; }
-  void Stop(const std::string& name) override { (void)name; }
-  void StopAll() override {}
-};
-
 }  // namespace frothwick

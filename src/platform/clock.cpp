@@ -19,6 +19,8 @@ int64_t SteadyClock::NowMs() const {
   return (SteadyNs() - originNs_) / 1000000;
 }
 
-void SteadyClock::Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SteadyClock::Sleep(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace frothwick

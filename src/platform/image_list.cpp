@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 
@@ -94,6 +95,8 @@ const Picture& ImageList::Add(std::string name, int sheetWidth, int sheetHeight,
   for (auto& px : argb) {
     if (transparent != 0xFFFFFFFFu && (px & 0xFFFFFFu) == transparent) px = 0;
   }
+  p->opaque =
+      std::all_of(argb.begin(), argb.end(), [](uint32_t px) { return (px >> 24u) == 0xFFu; });
   p->pixels = std::move(argb);
   p->masks.resize(static_cast<size_t>(p->frameCount));
   for (int f = 0; f < p->frameCount; ++f) {

@@ -28,7 +28,8 @@ struct Picture {
   std::vector<uint32_t> pixels;
   // One opacity mask per frame, frameWidth * frameHeight bytes (1 = opaque).
   std::vector<std::vector<uint8_t>> masks;
-  uint64_t id = 0;  // unique per loaded picture, for texture caches
+  uint64_t id = 0;      // unique per loaded picture, for texture caches
+  bool opaque = false;  // no transparent pixel at all: drawn without blending
 
   bool Opaque(int frame, int x, int y) const {
     if (frame < 0 || frame >= frameCount || x < 0 || y < 0 || x >= frameWidth || y >= frameHeight)

@@ -22,32 +22,53 @@ uint16_t VirtualKeyOf(int sdlKeycode, int sdlScancode) {
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
     return static_cast<uint16_t>(112 + (sc - SDL_SCANCODE_F1));
   switch (sc) {
-    case SDL_SCANCODE_KP_0: return 96;
-    case SDL_SCANCODE_KP_MULTIPLY: return 106;
-    case SDL_SCANCODE_KP_PLUS: return 107;
-    case SDL_SCANCODE_KP_MINUS: return 109;
-    case SDL_SCANCODE_KP_PERIOD: return 110;
-    case SDL_SCANCODE_KP_DIVIDE: return 111;
-    case SDL_SCANCODE_KP_ENTER: return vk::Return;
-    default: break;
+    case SDL_SCANCODE_KP_0:
+      return 96;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return 106;
+    case SDL_SCANCODE_KP_PLUS:
+      return 107;
+    case SDL_SCANCODE_KP_MINUS:
+      return 109;
+    case SDL_SCANCODE_KP_PERIOD:
+      return 110;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return 111;
+    case SDL_SCANCODE_KP_ENTER:
+      return vk::Return;
+    default:
+      break;
   }
   switch (key) {
-    case SDLK_RETURN: return vk::Return;
-    case SDLK_ESCAPE: return vk::Escape;
-    case SDLK_BACKSPACE: return vk::Back;
-    case SDLK_TAB: return vk::Tab;
-    case SDLK_SPACE: return vk::Space;
-    case SDLK_LEFT: return vk::Left;
-    case SDLK_UP: return vk::Up;
-    case SDLK_RIGHT: return vk::Right;
-    case SDLK_DOWN: return vk::Down;
+    case SDLK_RETURN:
+      return vk::Return;
+    case SDLK_ESCAPE:
+      return vk::Escape;
+    case SDLK_BACKSPACE:
+      return vk::Back;
+    case SDLK_TAB:
+      return vk::Tab;
+    case SDLK_SPACE:
+      return vk::Space;
+    case SDLK_LEFT:
+      return vk::Left;
+    case SDLK_UP:
+      return vk::Up;
+    case SDLK_RIGHT:
+      return vk::Right;
+    case SDLK_DOWN:
+      return vk::Down;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return vk::Shift;
+    case SDLK_RSHIFT:
+      return vk::Shift;
     case SDLK_LCTRL:
-    case SDLK_RCTRL: return vk::Control;
+    case SDLK_RCTRL:
+      return vk::Control;
     case SDLK_LALT:
-    case SDLK_RALT: return vk::Menu;
-    default: return 0;
+    case SDLK_RALT:
+      return vk::Menu;
+    default:
+      return 0;
   }
 }
 
@@ -109,7 +130,9 @@ void SdlWindow::SetBordered(bool bordered) {
 
 // ---- SdlDirectionInput ----
 
-SdlDirectionInput::SdlDirectionInput(SDL_Window* window) : window_(window) { DevicesChanged(); }
+SdlDirectionInput::SdlDirectionInput(SDL_Window* window) : window_(window) {
+  DevicesChanged();
+}
 
 SdlDirectionInput::~SdlDirectionInput() {
   if (controller_ != nullptr) SDL_GameControllerClose(controller_);
@@ -184,6 +207,8 @@ SdlPlatform::~SdlPlatform() {
 
 bool SdlPlatform::Open(const std::string& dataDir, std::string& why) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Ctrl+C and SIGTERM end the process as usual; only the window's close button asks first.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     why = SDL_GetError();
@@ -192,9 +217,9 @@ bool SdlPlatform::Open(const std::string& dataDir, std::string& why) {
   // A joystick is welcome but never required.
   SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
   IMG_Init(IMG_INIT_PNG);
-  sdlWindow_ = SDL_CreateWindow("FROTHWICK ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                kSurfaceWidth, kSurfaceHeight,
-                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  sdlWindow_ = SDL_CreateWindow(
+      "FROTHWICK ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kSurfaceWidth, kSurfaceHeight,
+      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (sdlWindow_ == nullptr) {
     why = SDL_GetError();
     return false;

@@ -62,8 +62,8 @@ bool SdlSurface::Initialize(bool fullScreen, std::string& why) {
   Finalize();
   fullScreen_ = fullScreen;
   if (window_ == nullptr) {
-    offscreen_ =
-        SDL_CreateRGBSurfaceWithFormat(0, kSurfaceWidth, kSurfaceHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, kSurfaceWidth, kSurfaceHeight, 32,
+                                                SDL_PIXELFORMAT_ARGB8888);
     if (offscreen_ == nullptr) {
       why = SDL_GetError();
       return false;
@@ -82,25 +82,20 @@ bool SdlSurface::Initialize(bool fullScreen, std::string& why) {
     why = SDL_GetError();
     return false;
   }
+  // Smooth scaling when the window or the screen is larger than 800x600.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (!preferSoftware_)
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                                    SDL_RENDERER_TARGETTEXTURE);
+    renderer_ = SDL_CreateRenderer(
+        window_, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ == nullptr)
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ == nullptr) {
     why = SDL_GetError();
     return false;
   }
+  // The 800x600 surface is scaled into the window with black bars where the shapes differ.
   SDL_RenderSetLogicalSize(renderer_, kSurfaceWidth, kSurfaceHeight);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                              kSurfaceWidth, kSurfaceHeight);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (target_ == nullptr || SDL_SetRenderTarget(renderer_, target_) != 0) {
-    why = SDL_GetError();
-    Finalize();
-    return false;
-  }
   return true;
 }
 
@@ -113,15 +108,15 @@ void SdlSurface::DropTextures() {
 
 void SdlSurface::Finalize() {
   DropTextures();
-  if (target_ != nullptr) SDL_DestroyTexture(target_);
-  target_ = nullptr;
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
   if (offscreen_ != nullptr) SDL_FreeSurface(offscreen_);
   offscreen_ = nullptr;
 }
 
-bool SdlSurface::Ready() { return renderer_ != nullptr; }
+bool SdlSurface::Ready() {
+  return renderer_ != nullptr;
+}
 
 void SdlSurface::Fill(uint32_t rgb) {
   if (renderer_ == nullptr) return;
@@ -133,12 +128,12 @@ void SdlSurface::Fill(uint32_t rgb) {
 SDL_Texture* SdlSurface::TextureOf(const Picture& picture) {
   auto it = pictures_.find(picture.id);
   if (it != pictures_.end()) return it->second;
-  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STATIC, picture.sheetWidth,
-                                       picture.sheetHeight);
+  SDL_Texture* tex =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                        picture.sheetWidth, picture.sheetHeight);
   if (tex == nullptr) return nullptr;
   SDL_UpdateTexture(tex, nullptr, picture.pixels.data(), picture.sheetWidth * 4);
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(tex, picture.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   pictures_[picture.id] = tex;
   return tex;
 }
@@ -159,7 +154,8 @@ TTF_Font* SdlSurface::FontOf(int pixelSize) {
   TTF_Font* font = fontPath_.empty() ? nullptr : TTF_OpenFont(fontPath_.c_str(), pixelSize);
   if (font == nullptr && !fontWarned_) {
     fontWarned_ = true;
-    std::cerr << "frothwick: no face \"Distress\" and no stand-in font found; texts are not drawn\n";
+    std::cerr
+        << "frothwick: no face \"Distress\" and no stand-in font found; texts are not drawn\n";
   }
   fonts_[pixelSize] = font;
   return font;
@@ -219,26 +215,14 @@ void SdlSurface::TextOut(int x, int y, std::string_view text, int pointSize, uin
 }
 
 void SdlSurface::Flip() {
-  if (renderer_ == nullptr || target_ == nullptr) return;
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+  if (renderer_ == nullptr || offscreen_ != nullptr) return;
   SDL_RenderPresent(renderer_);
-  SDL_SetRenderTarget(renderer_, target_);
 }
 
 bool SdlSurface::SavePng(const std::string& path) {
-  if (renderer_ == nullptr) return false;
-  if (offscreen_ != nullptr) return IMG_SavePNG(offscreen_, path.c_str()) == 0;
-  SDL_Surface* shot =
-      SDL_CreateRGBSurfaceWithFormat(0, kSurfaceWidth, kSurfaceHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (shot == nullptr) return false;
-  const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
-                                       shot->pitch) == 0 &&
-                  IMG_SavePNG(shot, path.c_str()) == 0;
-  SDL_FreeSurface(shot);
-  return ok;
+  // Only the offscreen surface keeps a frame after it is shown; a window's back buffer does not.
+  if (offscreen_ == nullptr) return false;
+  return IMG_SavePNG(offscreen_, path.c_str()) == 0;
 }
 
 }  // namespace frothwick

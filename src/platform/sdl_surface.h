@@ -1,5 +1,6 @@
-// The drawing surface on SDL2: an 800x600 render target presented letterboxed in the window (real
-// game), or an offscreen software surface (scripted driver, screenshots, benchmarks).
+// The drawing surface on SDL2: the 800x600 surface drawn straight into the window's renderer,
+// scaled and letterboxed (real game), or an offscreen software surface (scripted driver,
+// screenshots, benchmarks).
 #pragma once
 
 #include <cstdint>
@@ -56,7 +57,6 @@ class SdlSurface final : public SurfaceBackend {
   bool fullScreen_ = false;
   SDL_Surface* offscreen_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* target_ = nullptr;  // the 800x600 back surface of the window mode
   std::unordered_map<uint64_t, SDL_Texture*> pictures_;
   std::map<int, TTF_Font*> fonts_;
   struct TextEntry {

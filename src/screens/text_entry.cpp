@@ -57,7 +57,9 @@ void Palka::FrameMove(int32_t moveCount) {
   }
 }
 
-void CreateCaret(TMainForm& form) { form.SpriteEngine.Add<Palka>(form); }
+void CreateCaret(TMainForm& form) {
+  form.SpriteEngine.Add<Palka>(form);
+}
 
 void TypeEntryKey(TMainForm& form, TEdit& field, uint16_t key, ShiftState shift) {
   (void)shift;
@@ -92,7 +94,9 @@ void DrawNameEntry(TMainForm& form) {
   form.TextOut(400 - 15 * static_cast<int>(form.PlayerName.size()), 327, form.PlayerName, 30);
 }
 
-int32_t TenthScore(const TMainForm& form) { return form.HighScores[9].Score; }
+int32_t TenthScore(const TMainForm& form) {
+  return form.HighScores[9].Score;
+}
 
 void StoreHighScore(TMainForm& form) {
   if (form.PlayerName.empty() || form.Score < TenthScore(form)) return;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "render.h"
@@ -69,9 +70,7 @@ void Checkerboard(cairo_t* cr, double x, double y, double w, double h) {
   cairo_restore(cr);
 }
 
-}  // namespace
-
-void MakeContactSheet(const std::string& archivePath, const std::string& outPath) {
+std::vector<Entry> LoadEntries(const std::string& archivePath) {
   int err = 0;
   zip_t* za = zip_open(archivePath.c_str(), ZIP_RDONLY, &err);
   if (za == nullptr) throw RecipeError("cannot open " + archivePath);
@@ -108,7 +107,13 @@ void MakeContactSheet(const std::string& archivePath, const std::string& outPath
     throw;
   }
   zip_discard(za);
+  return entries;
+}
 
+}  // namespace
+
+void MakeContactSheet(const std::string& archivePath, const std::string& outPath) {
+  std::vector<Entry> entries = LoadEntries(archivePath);
   // Shelf layout: blocks left to right, each a label above its frames.
   int x = kGap, y = kGap, shelfH = 0;
   for (auto& e : entries) {
@@ -162,6 +167,45 @@ void MakeContactSheet(const std::string& archivePath, const std::string& outPath
       cairo_rectangle(cr, fx - 0.5, fy - 0.5, cw + 1, ch + 1);
       cairo_stroke(cr);
     }
+  }
+  cairo_destroy(cr);
+  for (auto& e : entries) cairo_surface_destroy(e.sheet);
+  const cairo_status_t st = cairo_surface_write_to_png(page, outPath.c_str());
+  cairo_surface_destroy(page);
+  if (st != CAIRO_STATUS_SUCCESS) throw RecipeError("cannot write " + outPath);
+}
+
+}  // namespace artpack
+
+namespace artpack {
+
+void MakeScene(const std::string& archivePath, const std::string& outPath,
+               const std::vector<std::string>& placements) {
+  std::vector<Entry> entries = LoadEntries(archivePath);
+  cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);
+  cairo_t* cr = cairo_create(page);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  for (const auto& p : placements) {
+    // NAME@X,Y or NAME@X,Y#FRAME
+    const auto at = p.rfind('@');
+    if (at == std::string::npos) throw RecipeError("placement NAME@X,Y[#FRAME]: " + p);
+    const std::string name = p.substr(0, at);
+    double x = 0, y = 0;
+    int frame = 0;
+    if (std::sscanf(p.c_str() + at + 1, "%lf,%lf#%d", &x, &y, &frame) < 2)
+      throw RecipeError("placement NAME@X,Y[#FRAME]: " + p);
+    const Entry* e = nullptr;
+    for (const auto& c : entries)
+      if (c.name == name) e = &c;
+    if (e == nullptr) throw RecipeError("no picture " + name);
+    cairo_save(cr);
+    cairo_rectangle(cr, std::round(x), std::round(y), e->fw, e->fh);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, e->sheet, std::round(x) - (frame % e->cols) * e->fw,
+                             std::round(y) - (frame / e->cols) * e->fh);
+    cairo_paint(cr);
+    cairo_restore(cr);
   }
   cairo_destroy(cr);
   for (auto& e : entries) cairo_surface_destroy(e.sheet);

@@ -2,9 +2,11 @@
 //
 //   artpack pack --art DIR --font FACE.otf --out Graphic.dxg [--icon icon.png]
 //   artpack sheet --font FACE.otf --archive Graphic.dxg --out contact-sheet.png
+//   artpack scene --font FACE.otf --archive Graphic.dxg --out still.png NAME@X,Y[#FRAME] ...
 //
 // `pack` reads DIR/pictures.txt, renders every picture and writes the archive (and the window
-// icon); `sheet` renders a contact sheet of an archive for review.
+// icon); `sheet` renders a contact sheet of an archive for review; `scene` draws pictures at given
+// places, a still for checking a layout.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -24,7 +26,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: artpack pack --art DIR --font FACE --out ARCHIVE [--icon PNG]\n"
-               "       artpack sheet --font FACE --archive ARCHIVE --out PNG\n");
+               "       artpack sheet --font FACE --archive ARCHIVE --out PNG\n"
+               "       artpack scene --font FACE --archive ARCHIVE --out PNG NAME@X,Y[#F]...\n");
   return 2;
 }
 
@@ -36,7 +39,10 @@ std::string SafeFileName(const std::string& name, std::map<std::string, int>& us
     f += ok ? c : '_';
   }
   const int n = used[f]++;
-  if (n > 0) f += "-" + std::to_string(n);
+  if (n > 0) {
+    f += '-';
+    f += std::to_string(n);
+  }
   return f + ".png";
 }
 
@@ -55,8 +61,17 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   std::map<std::string, std::string> opt;
-  for (int i = 2; i + 1 < argc; i += 2) opt[argv[i]] = argv[i + 1];
-  if ((argc - 2) % 2 != 0) return Usage();
+  std::vector<std::string> rest;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--", 0) == 0) {
+      if (i + 1 >= argc) return Usage();
+      opt[a] = argv[++i];
+    } else {
+      rest.push_back(a);
+    }
+  }
+  if (command != "scene" && !rest.empty()) return Usage();
   // Archive entry times are fixed local times: make local time the same everywhere.
   setenv("TZ", "UTC", 1);
   tzset();
@@ -84,6 +99,11 @@ int main(int argc, char** argv) {
       if (opt.count("--archive") == 0) return Usage();
       artpack::MakeContactSheet(opt["--archive"], opt["--out"]);
       std::printf("artpack: contact sheet %s\n", opt["--out"].c_str());
+      return 0;
+    }
+    if (command == "scene") {
+      if (opt.count("--archive") == 0) return Usage();
+      artpack::MakeScene(opt["--archive"], opt["--out"], rest);
       return 0;
     }
     return Usage();

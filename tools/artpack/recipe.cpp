@@ -72,7 +72,8 @@ struct Fields {
         cur += c;
       }
     }
-    if (out.size() != count) Fail("expected " + std::to_string(count) + " numbers in '" + text + "'");
+    if (out.size() != count)
+      Fail("expected " + std::to_string(count) + " numbers in '" + text + "'");
     return out;
   }
   std::string Colour(const std::string& key) {
@@ -247,7 +248,8 @@ Recipe LoadRecipe(const std::string& path) {
     if (f.directive == "drink") {
       Drink d;
       d.code = f.Int(f.Get("code"));
-      if (d.code != static_cast<int>(r.drinks.size())) f.Fail("drinks are listed in order 0, 1, 2, 3");
+      if (d.code != static_cast<int>(r.drinks.size()))
+        f.Fail("drinks are listed in order 0, 1, 2, 3");
       ReadDrink(f, d);
       r.drinks.push_back(d);
     } else if (f.directive == "placeholder") {
@@ -283,16 +285,19 @@ Recipe LoadRecipe(const std::string& path) {
   // Hosts get their items; every lit look becomes a picture of its own.
   for (size_t i = 0; i < r.items.size(); ++i) {
     const Item& it = r.items[i];
-    if (!it.host.empty()) {
+    // host=A,B draws the same plain look into several pictures (two screens' Back buttons).
+    std::stringstream hosts(it.host);
+    std::string host;
+    while (std::getline(hosts, host, ',')) {
       bool found = false;
       for (auto& p : r.pictures) {
-        if (p.name == it.host) {
+        if (p.name == host) {
           p.items.push_back(i);
           found = true;
         }
       }
       if (!found)
-        throw RecipeError("line " + std::to_string(it.line) + ": no picture named \"" + it.host +
+        throw RecipeError("line " + std::to_string(it.line) + ": no picture named \"" + host +
                           "\"");
     }
     if (!it.lit.empty()) {

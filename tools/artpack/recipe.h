@@ -55,16 +55,16 @@ struct Item {
 struct PictureSpec {
   int line = 0;
   std::string name;
-  std::string svg;          // source file relative to the art folder; empty = blank canvas
-  int width = 0, height = 0;  // blank canvas size (from the SVG otherwise)
-  double atX = 0, atY = 0;    // screen position of the top-left corner, for items
-  bool centred = false;       // placed in the middle of the 800x600 surface
-  double lift = 0;            // pixels above the middle when centred
+  std::string svg;             // source file relative to the art folder; empty = blank canvas
+  int width = 0, height = 0;   // blank canvas size (from the SVG otherwise)
+  double atX = 0, atY = 0;     // screen position of the top-left corner, for items
+  bool centred = false;        // placed in the middle of the 800x600 surface
+  double lift = 0;             // pixels above the middle when centred
   int frameW = 0, frameH = 0;  // 0 = the whole sheet is one frame
   int frames = 1;
   std::string transparent = "-";
   std::map<std::string, std::string> subst;  // extra text substitutions
-  int drink = -1;  // colour variant: placeholder colours replaced by this drink's
+  int drink = -1;             // colour variant: placeholder colours replaced by this drink's
   std::vector<size_t> items;  // indices into Recipe::items: plain looks drawn into this picture
   int litItem = -1;           // for a generated highlight: the index of the item it lights
 };

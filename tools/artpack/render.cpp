@@ -4,8 +4,12 @@
 #include <fontconfig/fontconfig.h>
 #include <librsvg/rsvg.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -108,12 +112,6 @@ void CheckGlyphs(const std::string& svg, const std::string& what) {
   }
 }
 
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(closure);
-  out->insert(out->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 }  // namespace
 
 void UseOnlyFace(const std::string& fontFile) {
@@ -142,10 +140,102 @@ void UseOnlyFace(const std::string& fontFile) {
 }
 
 std::vector<uint8_t> EncodePng(void* cairoSurface) {
-  std::vector<uint8_t> out;
-  if (cairo_surface_write_to_png_stream(static_cast<cairo_surface_t*>(cairoSurface), AppendBytes,
-                                        &out) != CAIRO_STATUS_SUCCESS)
-    throw RecipeError("PNG encoding failed");
+  // Written here rather than by cairo, which drops the alpha channel of opaque pictures: every
+  // sheet of the archive is 8-bit RGBA with straight alpha.
+  auto* surface = static_cast<cairo_surface_t*>(cairoSurface);
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface);
+  const int h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const size_t rowBytes = static_cast<size_t>(w) * 4;
+  std::vector<uint8_t> raw;
+  raw.reserve((rowBytes + 1) * static_cast<size_t>(h));
+  std::vector<uint8_t> prev(rowBytes, 0), cur(rowBytes), best, trial(rowBytes);
+  for (int y = 0; y < h; ++y) {
+    const auto* px = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = px[x];
+      const uint32_t a = p >> 24;
+      uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+      if (a != 0 && a != 255) {  // cairo's pixels are premultiplied
+        r = std::min(255u, (r * 255 + a / 2) / a);
+        g = std::min(255u, (g * 255 + a / 2) / a);
+        b = std::min(255u, (b * 255 + a / 2) / a);
+      }
+      auto* o = &cur[static_cast<size_t>(x) * 4];
+      o[0] = static_cast<uint8_t>(r);
+      o[1] = static_cast<uint8_t>(g);
+      o[2] = static_cast<uint8_t>(b);
+      o[3] = static_cast<uint8_t>(a);
+    }
+    // Each row takes the PNG filter with the smallest sum of absolute differences.
+    long bestScore = -1;
+    uint8_t bestType = 0;
+    for (uint8_t type = 0; type <= 4; ++type) {
+      long score = 0;
+      for (size_t i = 0; i < rowBytes; ++i) {
+        const int left = i >= 4 ? cur[i - 4] : 0;
+        const int up = prev[i];
+        const int upLeft = i >= 4 ? prev[i - 4] : 0;
+        int pred = 0;
+        switch (type) {
+          case 1:
+            pred = left;
+            break;
+          case 2:
+            pred = up;
+            break;
+          case 3:
+            pred = (left + up) / 2;
+            break;
+          case 4: {
+            const int pa = std::abs(up - upLeft), pb = std::abs(left - upLeft),
+                      pc = std::abs(left + up - 2 * upLeft);
+            pred = (pa <= pb && pa <= pc) ? left : (pb <= pc ? up : upLeft);
+            break;
+          }
+          default:
+            break;
+        }
+        trial[i] = static_cast<uint8_t>(cur[i] - pred);
+        score += std::abs(static_cast<int8_t>(trial[i]));
+      }
+      if (bestScore < 0 || score < bestScore) {
+        bestScore = score;
+        bestType = type;
+        best = trial;
+      }
+    }
+    raw.push_back(bestType);
+    raw.insert(raw.end(), best.begin(), best.end());
+    std::swap(prev, cur);
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+    throw RecipeError("PNG compression failed");
+  packed.resize(packedSize);
+
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  auto put32 = [](std::vector<uint8_t>& v, uint32_t x) {
+    for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
+  };
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& body) {
+    put32(out, static_cast<uint32_t>(body.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    put32(out, static_cast<uint32_t>(
+                   crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+  };
+  std::vector<uint8_t> ihdr;
+  put32(ihdr, static_cast<uint32_t>(w));
+  put32(ihdr, static_cast<uint32_t>(h));
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, adaptive filters, no interlace
+  chunk("IHDR", ihdr);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
   return out;
 }
 
@@ -165,8 +255,8 @@ std::string Renderer::Source(const std::string& file, int drink,
 }
 
 RenderedPicture Renderer::Render(const PictureSpec& spec) const {
-  const std::string what = "picture \"" + spec.name + "\" (recipe line " +
-                           std::to_string(spec.line) + ")";
+  const std::string what =
+      "picture \"" + spec.name + "\" (recipe line " + std::to_string(spec.line) + ")";
   RenderedPicture out;
   out.name = spec.name;
   out.transparent = spec.transparent;
@@ -222,8 +312,7 @@ RenderedPicture Renderer::Render(const PictureSpec& spec) const {
     out.frames = spec.frames;
     const int cols = out.width / spec.frameW;
     const int rows = out.height / spec.frameH;
-    if (out.width % spec.frameW != 0 || out.height % spec.frameH != 0 ||
-        cols * rows != spec.frames)
+    if (out.width % spec.frameW != 0 || out.height % spec.frameH != 0 || cols * rows != spec.frames)
       throw RecipeError(what + ": a " + std::to_string(out.width) + "x" +
                         std::to_string(out.height) + " sheet is not a full grid of " +
                         std::to_string(spec.frames) + " frames of " + std::to_string(spec.frameW) +

@@ -37,7 +37,7 @@ class Renderer {
   const Recipe& recipe_;
 };
 
-// PNG bytes of a cairo ARGB32 surface (cairo writes straight alpha).
+// PNG bytes of a cairo ARGB32 surface: 8-bit RGBA, straight alpha.
 std::vector<uint8_t> EncodePng(void* cairoSurface);
 
 }  // namespace artpack

@@ -37,15 +37,32 @@ std::string Num(double v) {
   return s;
 }
 
+// A gradient id unique within the picture: the recipe line of the item and its look.
+std::string GradientId(char kind, const Item& it, bool lit) {
+  std::string id(1, kind);
+  id += std::to_string(it.line);
+  id += lit ? 'l' : 'p';
+  return id;
+}
+
 std::string Escape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -96,8 +113,8 @@ std::string TextBlock(const Item& it, double size, const TextLook& look) {
     auto one = [&](double dx, double dy, const std::string& fill, const std::string& stroke,
                    double sw) {
       o << "<text x=\"" << Num(x + dx) << "\" y=\"" << Num(baseline + dy) << "\" font-family=\""
-        << kFace << "\" font-size=\"" << Num(size) << "\" text-anchor=\"" << anchor
-        << "\" fill=\"" << fill << "\"";
+        << kFace << "\" font-size=\"" << Num(size) << "\" text-anchor=\"" << anchor << "\" fill=\""
+        << fill << "\"";
       if (sw > 0)
         o << " stroke=\"" << stroke << "\" stroke-width=\"" << Num(sw)
           << "\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
@@ -118,8 +135,8 @@ std::string RoundRect(double x, double y, double w, double h, double r, const st
 }
 
 // A soft halo made of stacked translucent shapes (no filters: Inkscape and librsvg agree on it).
-std::string Halo(double x, double y, double w, double h, double r, double spread,
-                 const Rect& box, const std::string& colour) {
+std::string Halo(double x, double y, double w, double h, double r, double spread, const Rect& box,
+                 const std::string& colour) {
   std::ostringstream o;
   const int steps = 7;
   for (int i = steps; i >= 1; --i) {
@@ -139,27 +156,38 @@ std::string Halo(double x, double y, double w, double h, double r, double spread
   return o.str();
 }
 
-// A wooden sign board hung on two brass nails; lit, it glows like it hangs under a lamp.
-std::string Plank(const Item& it, bool lit, const Rect& box) {
+// A wooden sign board with two brass nails; lit, it glows like it hangs under a lamp. A hung sign
+// also has two ropes up to the wall above it.
+std::string Plank(const Item& it, bool lit, const Rect& box, bool hung) {
   const double x = it.rect.x0 + 2.5, y = it.rect.y0 + 2.5;
   const double w = it.rect.Width() - 5, h = it.rect.Height() - 5;
   const double r = std::min(12.0, h / 3);
   const double size = it.fontSize > 0 ? it.fontSize : h * 0.72;
   std::ostringstream o;
-  const std::string id = "g" + std::to_string(it.line) + (lit ? "l" : "p");
+  const std::string id = GradientId('g', it, lit);
   o << "<defs><linearGradient id=\"" << id << "\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
     << "<stop offset=\"0\" stop-color=\"" << (lit ? kWoodHigh : kWoodLight) << "\"/>"
     << "<stop offset=\"0.55\" stop-color=\"" << (lit ? kWoodLight : kWoodMid) << "\"/>"
     << "<stop offset=\"1\" stop-color=\"" << (lit ? kWoodMid : kWoodDark) << "\"/>"
     << "</linearGradient></defs>\n";
   if (lit) o << Halo(x, y, w, h, r, 18, box, kGlow);
+  if (hung) {
+    for (double rx : {x + std::min(40.0, w * 0.18), x + w - std::min(40.0, w * 0.18)}) {
+      o << "<path d=\"M" << Num(rx) << "," << Num(y + 4) << " L" << Num(rx) << "," << Num(y - 16)
+        << "\" stroke=\"" << kOutline << "\" stroke-width=\"5\" stroke-linecap=\"round\"/>"
+        << "<path d=\"M" << Num(rx) << "," << Num(y + 4) << " L" << Num(rx) << "," << Num(y - 16)
+        << "\" stroke=\"#b08a5a\" stroke-width=\"2.5\" stroke-dasharray=\"3,2\"/>"
+        << "<circle cx=\"" << Num(rx) << "\" cy=\"" << Num(y - 18) << "\" r=\"3.5\" fill=\""
+        << kBrass << "\" stroke=\"" << kOutline << "\" stroke-width=\"1.5\"/>\n";
+    }
+  }
   // Board, its grain and its bevel.
   o << RoundRect(x, y, w, h, r,
                  "fill=\"url(#" + id + ")\" stroke=\"" + std::string(lit ? kBrass : kOutline) +
                      "\" stroke-width=\"3\"");
   o << "<path d=\"M" << Num(x + r) << "," << Num(y + h * 0.38) << " h" << Num(w * 0.28) << " M"
-    << Num(x + w * 0.55) << "," << Num(y + h * 0.72) << " h" << Num(w * 0.3)
-    << "\" stroke=\"" << kOutline << "\" stroke-opacity=\"0.25\" stroke-width=\"2\" "
+    << Num(x + w * 0.55) << "," << Num(y + h * 0.72) << " h" << Num(w * 0.3) << "\" stroke=\""
+    << kOutline << "\" stroke-opacity=\"0.25\" stroke-width=\"2\" "
     << "stroke-linecap=\"round\" fill=\"none\"/>\n";
   o << RoundRect(x + 4, y + 3, w - 8, h * 0.3, r * 0.6,
                  "fill=\"#ffffff\" fill-opacity=\"" + std::string(lit ? "0.22" : "0.12") + "\"");
@@ -181,7 +209,7 @@ std::string Plank(const Item& it, bool lit, const Rect& box) {
   return o.str();
 }
 
-// A plain word (an option's choice); lit, it sits on a glowing brass-rimmed pill.
+// A plain word (an option's choice); lit, it sits on a brass-rimmed wooden pill.
 std::string Word(const Item& it, bool lit, const Rect& box) {
   const double size = it.fontSize > 0 ? it.fontSize : it.rect.Height() * 0.6;
   std::ostringstream o;
@@ -192,11 +220,13 @@ std::string Word(const Item& it, bool lit, const Rect& box) {
     const double x1 = std::min(it.rect.x1, box.x1) - 1.5;
     const double y1 = std::min(it.rect.y1, box.y1) - 1.5;
     const double r = (y1 - y0) / 2;
+    o << RoundRect(
+        x0, y0, x1 - x0, y1 - y0, r,
+        "fill=\"" + std::string(kWoodMid) + "\" stroke=\"" + kOutline + "\" stroke-width=\"4\"");
     o << RoundRect(x0, y0, x1 - x0, y1 - y0, r,
-                   "fill=\"" + std::string(kGlow) + "\" fill-opacity=\"0.35\" stroke=\"" +
-                       kBrassLight + "\" stroke-width=\"2.5\"");
-    o << RoundRect(x0 + 4, y0 + 3, x1 - x0 - 8, (y1 - y0) * 0.35, r * 0.6,
-                   "fill=\"#ffffff\" fill-opacity=\"0.25\"");
+                   "fill=\"none\" stroke=\"" + std::string(kBrassLight) + "\" stroke-width=\"2\"");
+    o << RoundRect(x0 + 5, y0 + 3, x1 - x0 - 10, (y1 - y0) * 0.32, r * 0.5,
+                   "fill=\"#ffffff\" fill-opacity=\"0.18\"");
   }
   TextLook look;
   look.fill = lit ? kLitText : kTextYellow;
@@ -219,7 +249,7 @@ std::string Label(const Item& it) {
 // A big title: yellow to amber, thick dark rim, a foam cap of white along the top.
 std::string Title(const Item& it) {
   const double size = it.fontSize > 0 ? it.fontSize : it.rect.Height() * 0.8;
-  const std::string id = "t" + std::to_string(it.line);
+  const std::string id = GradientId('t', it, false);
   std::ostringstream o;
   o << "<defs><linearGradient id=\"" << id << "\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
     << "<stop offset=\"0\" stop-color=\"#ffffa0\"/><stop offset=\"0.45\" stop-color=\""
@@ -244,7 +274,7 @@ std::string Arrow(const Item& it, bool lit, const Rect& box, bool up) {
   const double cy = (it.rect.y0 + it.rect.y1 + 1) / 2.0;
   const double rad = std::min(it.rect.Width(), it.rect.Height()) / 2.0 - 3;
   std::ostringstream o;
-  const std::string id = "a" + std::to_string(it.line) + (lit ? "l" : "p");
+  const std::string id = GradientId('a', it, lit);
   o << "<defs><radialGradient id=\"" << id << "\" cx=\"0.38\" cy=\"0.32\" r=\"0.75\">"
     << "<stop offset=\"0\" stop-color=\"" << (lit ? "#fff2b0" : kBrassLight) << "\"/>"
     << "<stop offset=\"0.6\" stop-color=\"" << kBrass << "\"/>"
@@ -257,8 +287,8 @@ std::string Arrow(const Item& it, bool lit, const Rect& box, bool up) {
   const double s = rad * 0.55;
   const double d = up ? -1 : 1;
   o << "<path d=\"M" << Num(cx) << "," << Num(cy + d * s) << " L" << Num(cx + s) << ","
-    << Num(cy - d * s * 0.35) << " L" << Num(cx + s * 0.38) << "," << Num(cy - d * s * 0.35)
-    << " L" << Num(cx + s * 0.38) << "," << Num(cy - d * s) << " L" << Num(cx - s * 0.38) << ","
+    << Num(cy - d * s * 0.35) << " L" << Num(cx + s * 0.38) << "," << Num(cy - d * s * 0.35) << " L"
+    << Num(cx + s * 0.38) << "," << Num(cy - d * s) << " L" << Num(cx - s * 0.38) << ","
     << Num(cy - d * s) << " L" << Num(cx - s * 0.38) << "," << Num(cy - d * s * 0.35) << " L"
     << Num(cx - s) << "," << Num(cy - d * s * 0.35) << " Z\" fill=\""
     << (lit ? kLitText : kTextYellow) << "\" stroke=\"" << kOutline
@@ -282,20 +312,21 @@ std::string Field(const Item& it) {
 std::string CheckBox(const Item& it) {
   const double x = it.rect.x0 + 1.5, y = it.rect.y0 + 1.5;
   const double w = it.rect.Width() - 3, h = it.rect.Height() - 3;
-  return RoundRect(x, y, w, h, 4,
-                   "fill=\"" + std::string(kFieldDark) + "\" stroke=\"" + kBrass +
-                       "\" stroke-width=\"2.5\"");
+  return RoundRect(
+      x, y, w, h, 4,
+      "fill=\"" + std::string(kFieldDark) + "\" stroke=\"" + kBrass + "\" stroke-width=\"2.5\"");
 }
 
 }  // namespace
 
 bool StyleHasLitLook(const std::string& style) {
-  return style == "plank" || style == "word" || style == "arrow-up" || style == "arrow-down";
+  return style == "plank" || style == "sign" || style == "word" || style == "arrow-up" ||
+         style == "arrow-down";
 }
 
 void CheckStyle(const Item& item) {
-  static const char* const kStyles[] = {"plank",      "word",  "text",  "title",
-                                        "arrow-up",   "arrow-down", "field", "checkbox"};
+  static const char* const kStyles[] = {"plank",    "sign",       "word",  "text",    "title",
+                                        "arrow-up", "arrow-down", "field", "checkbox"};
   for (const char* s : kStyles)
     if (item.style == s) {
       if (!item.lit.empty() && !StyleHasLitLook(item.style))
@@ -307,7 +338,8 @@ void CheckStyle(const Item& item) {
 }
 
 std::string ItemSvg(const Item& item, bool lit, const Rect& box) {
-  if (item.style == "plank") return Plank(item, lit, box);
+  if (item.style == "plank") return Plank(item, lit, box, false);
+  if (item.style == "sign") return Plank(item, lit, box, true);
   if (item.style == "word") return Word(item, lit, box);
   if (item.style == "text") return Label(item);
   if (item.style == "title") return Title(item);

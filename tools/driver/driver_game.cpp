@@ -92,10 +92,8 @@ const DumpRegistrar kGameDump([](ScriptDriver& driver, nlohmann::json& dump) {
     } else if (const auto* c = dynamic_cast<const TCup*>(s)) {
       portions.push_back(Portion(*c));
     } else if (const auto* b = dynamic_cast<const TBonus*>(s)) {
-      bonuses.push_back({{"Class", std::string(b->ClassName())},
-                         {"X", b->X},
-                         {"Y", b->Y},
-                         {"Dead", b->Dead()}});
+      bonuses.push_back(
+          {{"Class", std::string(b->ClassName())}, {"X", b->X}, {"Y", b->Y}, {"Dead", b->Dead()}});
     } else if (const auto* m = dynamic_cast<const Pricel_prosto*>(s)) {
       marker = {{"X", m->X}, {"Y", m->Y}, {"Dead", m->Dead()}};
     } else if (const auto* g = dynamic_cast<const TBottle*>(s)) {

@@ -32,7 +32,9 @@ CommandRegistrar::CommandRegistrar(const std::string& name, CommandFn fn) {
   Commands()[name] = std::move(fn);
 }
 
-DumpRegistrar::DumpRegistrar(DumpFn fn) { DumpParts().push_back(std::move(fn)); }
+DumpRegistrar::DumpRegistrar(DumpFn fn) {
+  DumpParts().push_back(std::move(fn));
+}
 
 long long ArgInt(const std::vector<std::string>& args, size_t i, const char* what) {
   if (i >= args.size()) throw ScriptError(std::string("missing ") + what);
@@ -64,13 +66,15 @@ int32_t ScriptedRandom::Random(int32_t n) {
     scripted = false;
   }
   if (scripted && (v < 0 || v >= std::max(n, 1)))
-    throw ScriptError("a queued random value " + std::to_string(v) + " does not fit the call Random(" +
-                      std::to_string(n) + ")");
+    throw ScriptError("a queued random value " + std::to_string(v) +
+                      " does not fit the call Random(" + std::to_string(n) + ")");
   log_.emplace_back(n, v);
   return v;
 }
 
-void ScriptedRandom::Seed(uint64_t seed) { generator_.Seed(forcedSeed.value_or(seed)); }
+void ScriptedRandom::Seed(uint64_t seed) {
+  generator_.Seed(forcedSeed.value_or(seed));
+}
 
 void ScriptedRandom::QueueAny(std::vector<int32_t> values) {
   any_.insert(any_.end(), values.begin(), values.end());
@@ -110,12 +114,30 @@ class CollectingReporter final : public ErrorReporter {
   std::vector<std::string>& sink_;
 };
 
+// Texts are single-byte Latin-1; JSON wants UTF-8.
+std::string Utf8(const std::string& latin1) {
+  std::string out;
+  for (unsigned char c : latin1) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6u));
+      out += static_cast<char>(0x80 | (c & 0x3Fu));
+    }
+  }
+  return out;
+}
+
 const char* CursorName(Cursor c) {
   switch (c) {
-    case Cursor::Arrow: return "arrow";
-    case Cursor::Hand: return "hand";
-    case Cursor::IBeam: return "ibeam";
-    case Cursor::Hidden: return "hidden";
+    case Cursor::Arrow:
+      return "arrow";
+    case Cursor::Hand:
+      return "hand";
+    case Cursor::IBeam:
+      return "ibeam";
+    case Cursor::Hidden:
+      return "hidden";
   }
   return "arrow";
 }
@@ -142,39 +164,49 @@ Direction ParseDirection(const std::vector<std::string>& args) {
 struct ScriptDriver::Impl {
   std::unique_ptr<ErrorReporter> reporter;
   std::unique_ptr<AudioOutput> audio;
-  SilentWaveList waves;
-  NullMusicLibrary music;
+  VirtualWaveList waves;
+  VirtualMusicLibrary music;
 };
 
 ScriptDriver::ScriptDriver(std::string dataDir, std::string musicDir, bool render)
-    : impl_(std::make_unique<Impl>()), dataDir_(std::move(dataDir)), musicDir_(std::move(musicDir)) {
+    : impl_(std::make_unique<Impl>()),
+      dataDir_(std::move(dataDir)),
+      musicDir_(std::move(musicDir)) {
   impl_->reporter = std::make_unique<CollectingReporter>(errors);
   if (render) {
     surface_ = std::make_unique<SdlSurface>(nullptr, FindDistressFont(dataDir_));
   } else {
     surface_ = std::make_unique<NullSurfaceBackend>();
   }
-  services_ = std::make_unique<Services>(Services{clock_, random_, *surface_, window_, input_,
-                                                  Waves(), Music(), *impl_->reporter});
+  services_ = std::make_unique<Services>(
+      Services{clock_, random_, *surface_, window_, input_, Waves(), Music(), *impl_->reporter});
   services_->dataDir = dataDir_;
   services_->musicDir = musicDir_;
   services_->seed = 0;
   form_ = std::make_unique<TMainForm>(*services_);
 }
 
-ScriptDriver::~ScriptDriver() { form_.reset(); }
+ScriptDriver::~ScriptDriver() {
+  form_.reset();
+}
 
-WaveList& ScriptDriver::Waves() { return impl_->waves; }
-MusicLibrary& ScriptDriver::Music() { return impl_->music; }
+VirtualWaveList& ScriptDriver::Waves() {
+  return impl_->waves;
+}
+VirtualMusicLibrary& ScriptDriver::Music() {
+  return impl_->music;
+}
 
 void ScriptDriver::AdvanceTo(int64_t target) {
   while (true) {
     const auto due = NextTickDue(*form_);
     if (!due || *due > target || form_->Terminated()) break;
     if (*due > clock_.NowMs()) clock_.Set(*due);
+    impl_->music.AdvanceTo(clock_.NowMs());
     RunOneDueTick(*form_);
   }
   if (clock_.NowMs() < target) clock_.Set(target);
+  impl_->music.AdvanceTo(clock_.NowMs());
 }
 
 nlohmann::json ScriptDriver::Dump(bool consume) {
@@ -184,7 +216,7 @@ nlohmann::json ScriptDriver::Dump(bool consume) {
   json d;
   d["time_ms"] = clock_.NowMs();
   d["scene"] = f.Scene;
-  d["caption"] = window_.Caption();
+  d["caption"] = Utf8(window_.Caption());
   d["cursor"] = CursorName(window_.CurrentCursor());
   d["terminated"] = f.Terminated();
   d["flags"] = {{"GameFullScreen", f.Flags.GameFullScreen},
@@ -243,9 +275,11 @@ nlohmann::json ScriptDriver::Dump(bool consume) {
   d["sprites"] = sprites;
   json texts = json::array();
   for (const DrawnText& t : f.LastFrameTexts())
-    texts.push_back({{"text", t.text}, {"x", t.x}, {"y", t.y}, {"size", t.size}});
+    texts.push_back({{"text", Utf8(t.text)}, {"x", t.x}, {"y", t.y}, {"size", t.size}});
   d["texts"] = texts;
-  d["errors"] = errors;
+  json reported = json::array();
+  for (const std::string& e : errors) reported.push_back(Utf8(e));
+  d["errors"] = reported;
   for (const DumpFn& part : DumpParts()) part(*this, d);
   consuming_ = true;
   return d;
@@ -388,7 +422,8 @@ void ScriptDriver::Execute(const std::string& line) {
     const long long want = ArgInt(args, 2, "count");
     long long got = 0;
     for (int i = 0; i < f.SpriteEngine.Count(); ++i)
-      if (f.SpriteEngine.Items(i)->ClassName() == args[1] && !f.SpriteEngine.Items(i)->Dead()) ++got;
+      if (f.SpriteEngine.Items(i)->ClassName() == args[1] && !f.SpriteEngine.Items(i)->Dead())
+        ++got;
     if (got != want)
       throw std::runtime_error("expected " + std::to_string(want) + " live " + args[1] +
                                ", found " + std::to_string(got));

@@ -6,9 +6,9 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +18,7 @@
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/surface.h"
+#include "platform/virtual_audio.h"
 #include "platform/window.h"
 
 namespace frothwick {
@@ -43,7 +44,8 @@ struct DumpRegistrar {
 
 // The random source of a script: queued values first, then the seeded generator.
 //  - `random V...`          the next calls, whatever their n, return these values in order;
-//  - `random-for N V...`    the next calls of Random(N) return these (taken before the general queue);
+//  - `random-for N V...`    the next calls of Random(N) return these (taken before the general
+//  queue);
 //  - `random-default N V`   every call of Random(N) that no queue serves returns V.
 // Every call is logged as [n, value] for the dump.
 class ScriptedRandom final : public RandomSource {
@@ -75,8 +77,8 @@ class ScriptDriver {
   ScriptedRandom& Rng() { return random_; }
   HeadlessWindow& MainWindow() { return window_; }
   ManualDirectionInput& Input() { return input_; }
-  WaveList& Waves();
-  MusicLibrary& Music();
+  VirtualWaveList& Waves();
+  VirtualMusicLibrary& Music();
   SurfaceBackend& Surface() { return *surface_; }
   bool Started() const { return started_; }
   // True while `dump` builds its object (lists "since the last dump" are taken and cleared);

@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
 
   // The game writes Config.cfg into the working directory: a private one per run.
   std::error_code ec;
+  bool madeWorkDir = false;
   if (workDir.empty()) {
     std::string tmpl = (fs::temp_directory_path() / "frothwick-script-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) {
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     workDir = tmpl;
+    madeWorkDir = true;
   } else {
     fs::create_directories(workDir, ec);
   }
@@ -117,5 +119,6 @@ int main(int argc, char** argv) {
     }
   }
   fs::current_path(scriptDir, ec);
+  if (madeWorkDir) fs::remove_all(workDir, ec);
   return status;
 }

@@ -46,7 +46,8 @@ void Report(const Built& b) {
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
@@ -76,7 +77,8 @@ void Pack(const std::string& archive, const std::vector<std::string>& defs) {
   auto add = [&](const std::string& name, const void* data, size_t size) {
     zip_source_t* src = zip_source_buffer(za, data, size, 0);
     if (src == nullptr) throw std::runtime_error(zip_strerror(za));
-    const zip_int64_t idx = zip_file_add(za, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    const zip_int64_t idx =
+        zip_file_add(za, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (idx < 0) {
       zip_source_free(src);
       throw std::runtime_error(zip_strerror(za));

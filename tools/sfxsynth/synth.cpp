@@ -45,8 +45,8 @@ bool ParseNumber(const std::string& s, double& v) {
 // Formants of an adult man's vowels (F1, F2, F3 in Hz).
 const std::map<std::string, std::array<double, 3>>& Vowels() {
   static const std::map<std::string, std::array<double, 3>> v{
-      {"a", {730, 1090, 2440}}, {"e", {530, 1840, 2480}},  {"i", {270, 2290, 3010}},
-      {"o", {570, 840, 2410}},  {"u", {300, 870, 2240}},   {"ae", {660, 1720, 2410}},
+      {"a", {730, 1090, 2440}},  {"e", {530, 1840, 2480}},  {"i", {270, 2290, 3010}},
+      {"o", {570, 840, 2410}},   {"u", {300, 870, 2240}},   {"ae", {660, 1720, 2410}},
       {"uh", {640, 1190, 2390}}, {"er", {490, 1350, 1690}}, {"oo", {440, 1020, 2240}},
       {"m", {250, 1000, 2200}},
   };
@@ -55,9 +55,9 @@ const std::map<std::string, std::array<double, 3>>& Vowels() {
 
 const std::map<std::string, Source>& Sources() {
   static const std::map<std::string, Source> s{
-      {"sine", Source::Sine},   {"triangle", Source::Triangle}, {"saw", Source::Saw},
-      {"square", Source::Square}, {"noise", Source::Noise},     {"brown", Source::Brown},
-      {"voice", Source::Voice}, {"grains", Source::Grains},     {"crowd", Source::Crowd},
+      {"sine", Source::Sine},     {"triangle", Source::Triangle}, {"saw", Source::Saw},
+      {"square", Source::Square}, {"noise", Source::Noise},       {"brown", Source::Brown},
+      {"voice", Source::Voice},   {"grains", Source::Grains},     {"crowd", Source::Crowd},
   };
   return s;
 }
@@ -170,7 +170,8 @@ class Parser {
       const Token key = t_[i_++];
       const std::string& k = key.text;
       if (k == "vowel") {
-        while (i_ < t_.size() && Vowels().count(t_[i_].text)) l.formants.push_back(Vowels().at(t_[i_++].text));
+        while (i_ < t_.size() && Vowels().count(t_[i_].text))
+          l.formants.push_back(Vowels().at(t_[i_++].text));
         if (l.formants.empty()) Fail(key, "vowel takes vowel names (a e i o u ae uh er oo m)");
         continue;
       }
@@ -204,29 +205,52 @@ class Parser {
         l.rangeHi = Range(key, v[1], l.rangeLo, 24000);
       } else {
         const double v = Numbers(key, 1, 1)[0];
-        if (k == "at") l.at = Range(key, v, 0, 30);
-        else if (k == "len") l.len = Range(key, v, 0.001, 30);
-        else if (k == "jitter") l.jitter = Range(key, v, 0, 0.9);
-        else if (k == "attack") l.attack = Range(key, v, 0.0005, 10);
-        else if (k == "hold") l.hold = Range(key, v, 0, 10);
-        else if (k == "decay") l.decay = Range(key, v, 0, 30);
-        else if (k == "sustain") l.sustain = Range(key, v, 0, 1);
-        else if (k == "release") l.release = Range(key, v, 0.001, 10);
-        else if (k == "curve") l.curve = Range(key, v, 0.2, 12);
-        else if (k == "res") l.res = Range(key, v, 0.3, 40);
-        else if (k == "fshift") l.fshift = Range(key, v, 0.5, 2);
-        else if (k == "breath") l.breath = Range(key, v, 0, 1);
-        else if (k == "gain") l.gainDb = Range(key, v, -60, 24);
-        else if (k == "drive") l.drive = Range(key, v, 0, 20);
-        else if (k == "repeat") l.repeat = Int(key, v, 1, 200);
-        else if (k == "every") l.every = Range(key, v, 0, 10);
-        else if (k == "vary") l.vary = Range(key, v, 0, 0.9);
-        else if (k == "scatter") l.scatter = Range(key, v, 0, 1);
-        else if (k == "fall") l.fall = Range(key, v, -24, 24);
-        else if (k == "count") l.count = Int(key, v, 1, 400);
-        else if (k == "spread") l.spread = Range(key, v, 0, 30);
-        else if (k == "seed") l.seed = static_cast<uint32_t>(Int(key, v, 1, 1000000));
-        else Fail(key, "unknown layer setting \"" + k + "\"");
+        if (k == "at")
+          l.at = Range(key, v, 0, 30);
+        else if (k == "len")
+          l.len = Range(key, v, 0.001, 30);
+        else if (k == "jitter")
+          l.jitter = Range(key, v, 0, 0.9);
+        else if (k == "attack")
+          l.attack = Range(key, v, 0.0005, 10);
+        else if (k == "hold")
+          l.hold = Range(key, v, 0, 10);
+        else if (k == "decay")
+          l.decay = Range(key, v, 0, 30);
+        else if (k == "sustain")
+          l.sustain = Range(key, v, 0, 1);
+        else if (k == "release")
+          l.release = Range(key, v, 0.001, 10);
+        else if (k == "curve")
+          l.curve = Range(key, v, 0.2, 12);
+        else if (k == "res")
+          l.res = Range(key, v, 0.3, 40);
+        else if (k == "fshift")
+          l.fshift = Range(key, v, 0.5, 2);
+        else if (k == "breath")
+          l.breath = Range(key, v, 0, 1);
+        else if (k == "gain")
+          l.gainDb = Range(key, v, -60, 24);
+        else if (k == "drive")
+          l.drive = Range(key, v, 0, 20);
+        else if (k == "repeat")
+          l.repeat = Int(key, v, 1, 200);
+        else if (k == "every")
+          l.every = Range(key, v, 0, 10);
+        else if (k == "vary")
+          l.vary = Range(key, v, 0, 0.9);
+        else if (k == "scatter")
+          l.scatter = Range(key, v, 0, 1);
+        else if (k == "fall")
+          l.fall = Range(key, v, -24, 24);
+        else if (k == "count")
+          l.count = Int(key, v, 1, 400);
+        else if (k == "spread")
+          l.spread = Range(key, v, 0, 30);
+        else if (k == "seed")
+          l.seed = static_cast<uint32_t>(Int(key, v, 1, 1000000));
+        else
+          Fail(key, "unknown layer setting \"" + k + "\"");
       }
     }
     if (l.source == Source::Voice && l.formants.empty()) l.formants.push_back(Vowels().at("uh"));
@@ -256,7 +280,7 @@ class Random {
     return s_;
   }
   double Unit() { return (Next() >> 8) * (1.0 / 16777216.0); }  // [0, 1)
-  double Signed() { return Unit() * 2 - 1; }                   // [-1, 1)
+  double Signed() { return Unit() * 2 - 1; }                    // [-1, 1)
   double Between(double lo, double hi) { return lo + (hi - lo) * Unit(); }
   double LogBetween(double lo, double hi) { return lo * std::pow(hi / lo, Unit()); }
 
@@ -359,7 +383,8 @@ void RenderSimple(const Layer& l, double len, int rate, std::vector<double>& out
     const double t = static_cast<double>(i) / rate;
     const double x = t / len;
     double f = PointsAt(l.pitch, x);
-    if (l.vibratoDepth > 0) f *= std::pow(2.0, l.vibratoDepth / 12 * std::sin(2 * kPi * l.vibratoRate * t));
+    if (l.vibratoDepth > 0)
+      f *= std::pow(2.0, l.vibratoDepth / 12 * std::sin(2 * kPi * l.vibratoRate * t));
     if (l.jitter > 0) {
       if (jitterCount-- <= 0) {
         jitterTarget = rnd.Signed();
@@ -456,7 +481,8 @@ std::vector<Layer> Expand(const Layer& l, double effectLength) {
     // A murmur of many voices, each talking in syllables of random vowels around its own pitch.
     const auto& vowels = Vowels();
     std::vector<std::array<double, 3>> pool;
-    for (const char* v : {"a", "e", "i", "o", "u", "ae", "uh", "er", "oo"}) pool.push_back(vowels.at(v));
+    for (const char* v : {"a", "e", "i", "o", "u", "ae", "uh", "er", "oo"})
+      pool.push_back(vowels.at(v));
     for (int v = 0; v < l.count; ++v) {
       const double f0 = rnd.LogBetween(l.rangeLo, l.rangeHi);
       const double shift = (f0 > 165 ? 1.17 : 1.0) * rnd.Between(0.95, 1.05);
@@ -479,7 +505,8 @@ std::vector<Layer> Expand(const Layer& l, double effectLength) {
         s.release = std::min(0.06, s.len / 2);
         // The crowd's own envelope shapes the whole murmur.
         const double outer = Envelope(l, t + s.len / 2 - l.at, len);
-        s.gainDb = l.gainDb + voiceGain - rnd.Between(0, 9) + 20 * std::log10(std::max(outer, 1e-3));
+        s.gainDb =
+            l.gainDb + voiceGain - rnd.Between(0, 9) + 20 * std::log10(std::max(outer, 1e-3));
         s.seed = rnd.Next() % 1000000 + 1;
         out.push_back(s);
         t += dur + 0.02 + 0.15 * rnd.Unit() * rnd.Unit() + (rnd.Unit() < 0.1 ? 0.3 : 0.0);
@@ -509,7 +536,8 @@ std::vector<Layer> Expand(const Layer& l, double effectLength) {
 std::vector<double> Mix(const Effect& e) {
   std::vector<double> out(static_cast<size_t>(std::lround(e.length * e.rate)), 0.0);
   for (const Layer& l : e.layers)
-    for (const Layer& s : Expand(l, e.length)) RenderSimple(s, s.len > 0 ? s.len : e.length - s.at, e.rate, out);
+    for (const Layer& s : Expand(l, e.length))
+      RenderSimple(s, s.len > 0 ? s.len : e.length - s.at, e.rate, out);
   return out;
 }
 
@@ -565,7 +593,8 @@ Rendered Render(const Effect& e) {
     for (double& v : y) {
       v *= gain;
       const double m = std::fabs(v);
-      if (m > knee) v = std::copysign(knee + (ceiling - knee) * std::tanh((m - knee) / (ceiling - knee)), v);
+      if (m > knee)
+        v = std::copysign(knee + (ceiling - knee) * std::tanh((m - knee) / (ceiling - knee)), v);
     }
     return y;
   };

@@ -1,4 +1,5 @@
-// The composer: synthesized instruments from an instrument file and a text score become an XM module.
+// The composer: synthesized instruments from an instrument file and a text score become an XM
+// module.
 #pragma once
 
 #include <stdexcept>

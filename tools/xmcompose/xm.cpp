@@ -115,8 +115,8 @@ std::vector<uint8_t> WriteXm(const Module& m) {
     w.U32(263);
     w.Text(ins.name, 22, '\0');
     w.U8(0);
-    w.U16(1);   // one sample
-    w.U32(40);  // sample header size
+    w.U16(1);     // one sample
+    w.U32(40);    // sample header size
     w.Zeros(96);  // every note plays sample 0
     if (ins.volumeEnvelope.size() > 12) throw std::runtime_error("at most 12 envelope points");
     for (size_t i = 0; i < 12; ++i) {

@@ -1,0 +1,90 @@
+// Sound without a sound device, for the scripted driver and for a machine with no sound card: the
+// sound archive is read and checked as the real wave list reads it, and songs are rendered on the
+// virtual clock, so their order position moves exactly as the clock does.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio_device.h"
+
+namespace frothwick {
+
+// One effect of the sound archive "Data/Music.dxw": a zip holding "manifest.txt" (a line
+// "frothwick-sounds 1", then one tab-separated line per wave: name, file, frequency, pan, volume,
+// loop, copies) and the WAV files it names.
+struct SoundWave {
+  std::string name;
+  int frequency = 44100;         // playback rate in Hz
+  int pan = 0;                   // -100 left … 100 right
+  int volume = 100;              // percent
+  bool loop = false;             // a looped wave restarts instead of copying
+  int copies = 0;                // simultaneous copies; 0 = no limit
+  std::vector<int16_t> samples;  // mono PCM
+};
+
+// Reads and checks the whole archive. A missing, damaged or inconsistent archive is a
+// PlatformError naming the file.
+std::vector<SoundWave> ReadSoundArchive(const std::string& path);
+
+// Effects that play nowhere: the names are checked against the archive like the real wave list
+// does, and the names started are remembered for the scripted driver (unless `record` is off).
+class VirtualWaveList final : public WaveList {
+ public:
+  explicit VirtualWaveList(bool record = true) : record_(record) {}
+  void LoadFromFile(const std::string& path) override;
+  void Play(const std::string& name) override;
+  void Stop(const std::string& name) override;
+  void StopAll() override {}
+  // The names started since the last call, in order; the list is cleared.
+  std::vector<std::string> TakeStarted();
+  const std::vector<std::string>& Started() const { return started_; }
+  bool Has(const std::string& name) const;
+
+ private:
+  void Check(const std::string& name) const;
+  bool record_;
+  std::vector<std::string> names_;
+  std::vector<std::string> started_;
+};
+
+struct SongInfo {
+  std::string song;  // the id of the song last loaded ("1" for …/1.xm), empty before any
+  bool loaded = false;
+  int order = 0;  // the order position of the song playing, 0 when none
+};
+
+// The music library on the virtual clock: songs are rendered with libxmp as the clock advances,
+// deterministically and with no device.
+class VirtualMusicLibrary final : public MusicLibrary {
+ public:
+  VirtualMusicLibrary();
+  ~VirtualMusicLibrary() override;
+  VirtualMusicLibrary(const VirtualMusicLibrary&) = delete;
+  VirtualMusicLibrary& operator=(const VirtualMusicLibrary&) = delete;
+
+  uint32_t SongLoadFromFile(const std::string& path) override;
+  void SongPlay(uint32_t handle) override;
+  void SongFree(uint32_t handle) override;
+  int32_t SongGetOrder(uint32_t handle) override;
+
+  // Renders every playing song up to the virtual time `ms` (earlier times do nothing).
+  void AdvanceTo(int64_t ms);
+  SongInfo Info() const;
+
+ private:
+  struct Song;
+  std::map<uint32_t, std::unique_ptr<Song>> songs_;
+  uint32_t nextHandle_ = 1;
+  uint32_t lastHandle_ = 0;
+  std::string lastId_;
+  int64_t now_ = 0;
+};
+
+// The song id of a module file name: "Music/2.xm" → "2".
+std::string SongIdOf(const std::string& path);
+
+}  // namespace frothwick

@@ -1,0 +1,155 @@
+// Playing with keys, mouse and held directions: throwing, pausing, choosing counter and range.
+#include <gtest/gtest.h>
+
+#include "game_fixture.h"
+
+namespace frothwick::gametest {
+namespace {
+
+class Controls : public GameFixture {
+ protected:
+  Controls() {
+    StartPlaying({0, 0, 3});  // the barman at counter 4
+    Frames(1);                // the marker chooses slot 8
+  }
+};
+
+TEST_F(Controls, MouseBandsAreInclusive) {
+  const std::pair<int, int> counters[] = {{0, 1},   {175, 1}, {176, 2}, {305, 2}, {306, 3},
+                                          {435, 3}, {436, 4}, {600, 4}, {-1, 0},  {601, 0}};
+  for (auto [y, counter] : counters) {
+    form.Game.BarmanCounter = 9;  // 0 below: the move leaves it alone
+    form.DXDrawMouseMove(400, y);
+    EXPECT_EQ(form.Game.BarmanCounter, counter == 0 ? 9 : counter) << "y " << y;
+  }
+  const std::pair<int, int> ranges[] = {{0, 1},   {309, 1}, {310, 2}, {377, 2}, {378, 3}, {445, 3},
+                                        {446, 4}, {513, 4}, {514, 5}, {581, 5}, {582, 6}, {649, 6},
+                                        {650, 7}, {717, 7}, {718, 8}, {800, 8}, {-5, 0},  {801, 0}};
+  for (auto [x, range] : ranges) {
+    form.Game.Range = 9;
+    form.DXDrawMouseMove(x, 300);
+    EXPECT_EQ(form.Game.Range, range == 0 ? 9 : range) << "x " << x;
+  }
+  EXPECT_EQ(window.CurrentCursor(), Cursor::Hidden);
+}
+
+TEST_F(Controls, MouseRespectsTheThrowAndACaughtPortion) {
+  form.Game.Throwing = 1;
+  form.DXDrawMouseMove(700, 20);
+  EXPECT_EQ(form.Game.BarmanCounter, 4) << "he stays at his counter during a throw";
+  EXPECT_EQ(form.Game.Range, 7) << "the range still follows";
+  form.Game.Throwing = 0;
+  form.Game.CatchPending = 1;
+  form.DXDrawMouseMove(300, 20);
+  EXPECT_EQ(form.Game.BarmanCounter, 4);
+  EXPECT_EQ(form.Game.Range, 7);
+  form.Game.CatchPending = 0;
+  form.FormKeyDown('P', {});
+  form.DXDrawMouseMove(300, 20);
+  EXPECT_EQ(form.Game.BarmanCounter, 1) << "also while paused";
+  EXPECT_EQ(form.Game.Range, 1);
+}
+
+TEST_F(Controls, KeysThatThrow) {
+  struct Case {
+    const char* what;
+    uint16_t key;
+    ShiftState shift;
+    bool throws;
+  };
+  const Case cases[] = {
+      {"Space", vk::Space, {}, true},
+      {"Enter", vk::Return, {}, true},
+      {"Alt+Enter", vk::Return, {true, false, false}, false},
+      {"Ctrl's own press", vk::Control, {false, true, false}, true},
+      {"Ctrl+A", 'A', {false, true, false}, true},
+      {"A", 'A', {}, false},
+      {"Shift", vk::Shift, {false, false, true}, false},
+  };
+  for (const Case& c : cases) {
+    form.Game.ThrowRequest = 0;
+    form.Game.Range = 5;
+    form.Game.BarmanCounter = 2;
+    form.FormKeyDown(c.key, c.shift);
+    EXPECT_EQ(form.Game.ThrowRequest, c.throws ? 1 : 0) << c.what;
+    if (c.throws) {
+      EXPECT_EQ(form.Game.ThrowRange, 5) << c.what;
+      EXPECT_EQ(form.Game.ThrowCounter, 2) << c.what;
+    }
+  }
+}
+
+TEST_F(Controls, PauseTakesThrowsByKeyOnly) {
+  form.FormKeyDown('P', {false, true, false});  // Ctrl+P: both
+  EXPECT_EQ(form.Game.Paused, 1);
+  EXPECT_EQ(form.Game.ThrowRequest, 1);
+  form.Game.ThrowRequest = 0;
+  for (MouseButton b : {MouseButton::Left, MouseButton::Right, MouseButton::Middle}) {
+    form.DXDrawMouseDown(b, 100, 100);
+    EXPECT_EQ(form.Game.ThrowRequest, 0) << "a click while paused throws nothing";
+  }
+  form.FormKeyDown(vk::Space, {});
+  EXPECT_EQ(form.Game.ThrowRequest, 1);
+  Frames(3);
+  EXPECT_EQ(form.Game.ThrowRequest, 1) << "carried out when play goes on";
+  form.FormKeyDown('P', {});
+  Frames(1);
+  EXPECT_EQ(form.Game.ThrowRequest, 0);
+
+  form.DXDrawMouseDown(MouseButton::Middle, 0, 0);
+  EXPECT_EQ(form.Game.ThrowRequest, 1) << "any button throws in play";
+}
+
+TEST_F(Controls, EscapeAsksToQuitUnlessPaused) {
+  form.FormKeyDown('P', {});
+  form.FormKeyDown(vk::Escape, {});
+  EXPECT_FALSE(form.Flags.GameMainExit);
+  form.FormKeyDown('P', {});
+  form.FormKeyDown(vk::Escape, {});
+  EXPECT_TRUE(form.Flags.GameMainExit);
+  form.FormKeyDown('P', {});
+  EXPECT_EQ(form.Game.Paused, 0) << "P is refused while the question is open";
+  form.Game.ThrowRequest = 0;
+  form.DXDrawMouseDown(MouseButton::Left, 0, 0);
+  EXPECT_EQ(form.Game.ThrowRequest, 0);
+  form.FormKeyDown(vk::Escape, {});
+  EXPECT_FALSE(form.Flags.GameMainExit);
+}
+
+// A held direction acts on the first frame and then every third frame, within the bounds.
+TEST_F(Controls, HeldDirections) {
+  input.Set(Direction::Up, true);
+  input.Set(Direction::Left, true);
+  std::vector<int> counters, ranges;
+  for (int k = 0; k < 10; ++k) {
+    Frames(1);
+    counters.push_back(form.Game.BarmanCounter);
+    ranges.push_back(form.Game.Range);
+  }
+  EXPECT_EQ(counters, (std::vector<int>{3, 3, 3, 2, 2, 2, 1, 1, 1, 1}));
+  EXPECT_EQ(ranges, (std::vector<int>{7, 7, 7, 6, 6, 6, 5, 5, 5, 4}));
+  input.Set(Direction::Up, false);
+  input.Set(Direction::Left, false);
+
+  form.FormKeyDown('P', {});
+  input.Set(Direction::Down, true);
+  Frames(5);
+  EXPECT_EQ(form.Game.BarmanCounter, 1) << "nothing moves while play is frozen";
+  form.FormKeyDown('P', {});
+  input.Set(Direction::Right, true);
+  Frames(30);
+  EXPECT_EQ(form.Game.BarmanCounter, 4);
+  EXPECT_EQ(form.Game.Range, 8);
+}
+
+TEST_F(Controls, MarkerStandsUnderTheChosenSlot) {
+  form.DXDrawMouseMove(500, 300);  // counter 2, range 4
+  Frames(1);
+  const auto* marker = Find<Pricel_prosto>();
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->X, 479 - 20 - 4);
+  EXPECT_EQ(marker->Y, 140 + 100);
+}
+
+}  // namespace
+}  // namespace frothwick::gametest
