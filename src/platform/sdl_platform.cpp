@@ -122,9 +122,31 @@ void SdlWindow::LoadPlacement(const WindowPlacement& p) {
   if (!p.valid) return;
   SDL_SetWindowSize(window_, p.width, p.height);
   SDL_SetWindowPosition(window_, p.x, p.y);
+  pending_ = p;
+  pendingUntil_ = SDL_GetTicks() + 600;
+}
+
+void SdlWindow::Settle() {
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if ((flags & SDL_WINDOW_FULLSCREEN) == 0 && ((flags & SDL_WINDOW_BORDERLESS) == 0) != bordered_)
+    SDL_SetWindowBordered(window_, bordered_ ? SDL_TRUE : SDL_FALSE);
+  if (pendingUntil_ == 0) return;
+  if (SDL_TICKS_PASSED(SDL_GetTicks(), pendingUntil_) ||
+      (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+    pendingUntil_ = 0;
+    return;
+  }
+  const WindowPlacement now = SavePlacement();
+  if (now.x != pending_.x || now.y != pending_.y || now.width != pending_.width ||
+      now.height != pending_.height) {
+    SDL_SetWindowSize(window_, pending_.width, pending_.height);
+    SDL_SetWindowPosition(window_, pending_.x, pending_.y);
+  }
 }
 
 void SdlWindow::SetBordered(bool bordered) {
+  // SDL ignores border changes while the window is full screen; Settle applies it afterwards.
+  bordered_ = bordered;
   SDL_SetWindowBordered(window_, bordered ? SDL_TRUE : SDL_FALSE);
 }
 
@@ -303,6 +325,7 @@ bool SdlPlatform::Translate(const void* ev, PlatformEvent& out) {
 }
 
 bool SdlPlatform::WaitEvent(int timeoutMs, PlatformEvent& out) {
+  window_->Settle();
   SDL_Event e;
   const int got = timeoutMs > 0 ? SDL_WaitEventTimeout(&e, timeoutMs) : SDL_PollEvent(&e);
   if (got == 0) return false;

@@ -54,9 +54,15 @@ class SdlWindow final : public Window {
   WindowPlacement SavePlacement() const override;
   void LoadPlacement(const WindowPlacement& placement) override;
   void SetBordered(bool bordered) override;
+  // Window managers apply the end of full screen a little later and may put back a place of their
+  // own: for a short while after a placement is restored, it is applied again until it holds.
+  void Settle();
 
  private:
   SDL_Window* window_;
+  bool bordered_ = true;
+  WindowPlacement pending_;
+  uint32_t pendingUntil_ = 0;
   std::string caption_;
   Cursor cursor_ = Cursor::Arrow;
   SDL_Cursor* arrow_ = nullptr;
