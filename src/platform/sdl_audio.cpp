@@ -11,6 +11,7 @@
 
 #include "platform/error.h"
 #include "platform/virtual_audio.h"
+#include "platform/xmp_module.h"
 
 namespace frothwick {
 
@@ -192,24 +193,9 @@ SdlMusicLibrary::~SdlMusicLibrary() {
 }
 
 uint32_t SdlMusicLibrary::SongLoadFromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
   auto song = std::make_unique<Song>();
-  song->ctx = xmp_create_context();
+  song->ctx = LoadXmpModule(path, rate_);
   if (song->ctx == nullptr) return 0;
-  if (xmp_load_module_from_memory(song->ctx, bytes.data(), static_cast<long>(bytes.size())) != 0) {
-    xmp_free_context(song->ctx);
-    song->ctx = nullptr;
-    return 0;
-  }
-  if (xmp_start_player(song->ctx, rate_, 0) != 0) {
-    xmp_release_module(song->ctx);
-    xmp_free_context(song->ctx);
-    song->ctx = nullptr;
-    return 0;
-  }
   xmp_set_player(song->ctx, XMP_PLAYER_VOLUME, kMusicVolume);
   const uint32_t handle = nextHandle_++;
   songs_[handle] = std::move(song);

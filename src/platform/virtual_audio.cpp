@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/error.h"
+#include "platform/xmp_module.h"
 
 namespace frothwick {
 
@@ -218,24 +219,9 @@ std::string SongIdOf(const std::string& path) {
 uint32_t VirtualMusicLibrary::SongLoadFromFile(const std::string& path) {
   lastId_ = SongIdOf(path);
   lastHandle_ = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
   auto song = std::make_unique<Song>();
-  song->ctx = xmp_create_context();
+  song->ctx = LoadXmpModule(path, kVirtualRate);
   if (song->ctx == nullptr) return 0;
-  if (xmp_load_module_from_memory(song->ctx, bytes.data(), static_cast<long>(bytes.size())) != 0) {
-    xmp_free_context(song->ctx);
-    song->ctx = nullptr;
-    return 0;
-  }
-  if (xmp_start_player(song->ctx, kVirtualRate, 0) != 0) {
-    xmp_release_module(song->ctx);
-    xmp_free_context(song->ctx);
-    song->ctx = nullptr;
-    return 0;
-  }
   const uint32_t handle = nextHandle_++;
   songs_[handle] = std::move(song);
   lastHandle_ = handle;
