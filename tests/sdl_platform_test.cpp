@@ -1,0 +1,94 @@
+// The SDL side of the platform, run for real: offscreen drawing read back from a PNG, and the key
+// codes the game receives.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/image_list.h"
+#include "platform/sdl_platform.h"
+#include "platform/sdl_surface.h"
+
+namespace frothwick {
+namespace {
+
+std::vector<uint32_t> ReadBack(SdlSurface& surface, int& w, int& h) {
+  const auto path = std::filesystem::temp_directory_path() / "frothwick-surface-test.png";
+  EXPECT_TRUE(surface.SavePng(path.string()));
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint32_t> px;
+  DecodePng(png, w, h, px);
+  std::filesystem::remove(path);
+  return px;
+}
+
+TEST(SdlSurfaceTest, DrawsFramesWithoutTheirTransparentColourAndTextInTheStandInFace) {
+  SdlSurface surface(nullptr, FindDistressFont(FROTHWICK_DATA_DIR));
+  std::string why;
+  ASSERT_TRUE(surface.Initialize(false, why)) << why;
+  ImageList list;
+  // Two 2x2 frames side by side: frame 0 red with a magenta (transparent) corner, frame 1 green.
+  std::vector<uint32_t> sheet = {0xFFFF00FFu, 0xFFFF0000u, 0xFF00FF00u, 0xFF00FF00u,
+                                 0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF00FF00u};
+  const Picture& pic = list.Add("p", 4, 2, sheet, 2, 2, 0xFF00FF);
+  surface.Fill(0x000040);
+  surface.DrawFrame(pic, 0, 10, 10);
+  surface.DrawFrame(pic, 1, 20, 10);
+  surface.DrawFrame(pic, 7, 30, 10);  // no such frame: nothing
+  surface.TextOut(100, 100, "Score 120", 15, 0xFFFF00);
+  surface.Flip();
+  int w = 0, h = 0;
+  const auto px = ReadBack(surface, w, h);
+  ASSERT_EQ(w, 800);
+  ASSERT_EQ(h, 600);
+  auto at = [&](int x, int y) { return px[static_cast<size_t>(y * w + x)] & 0xFFFFFFu; };
+  EXPECT_EQ(at(10, 10), 0x000040u);  // transparent corner shows the fill
+  EXPECT_EQ(at(11, 10), 0xFF0000u);
+  EXPECT_EQ(at(20, 11), 0x00FF00u);
+  EXPECT_EQ(at(30, 10), 0x000040u);
+  int yellow = 0;
+  for (int y = 95; y < 140; ++y)
+    for (int x = 95; x < 260; ++x)
+      if (at(x, y) == 0xFFFF00u) ++yellow;
+  EXPECT_GT(yellow, 50) << "the text was not drawn";
+  EXPECT_EQ(at(400, 400), 0x000040u);
+}
+
+TEST(SdlKeysTest, KeysArriveAsWindowsVirtualKeyCodes) {
+  struct Case {
+    int keycode;
+    int scancode;
+    uint16_t vk;
+  };
+  const Case cases[] = {
+      {SDLK_a, SDL_SCANCODE_A, 65},
+      {SDLK_p, SDL_SCANCODE_P, 80},
+      {SDLK_z, SDL_SCANCODE_Z, 90},
+      {SDLK_0, SDL_SCANCODE_0, 48},
+      {SDLK_9, SDL_SCANCODE_9, 57},
+      {SDLK_KP_1, SDL_SCANCODE_KP_1, 97},
+      {SDLK_KP_9, SDL_SCANCODE_KP_9, 105},
+      {SDLK_KP_0, SDL_SCANCODE_KP_0, 96},
+      {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, 107},
+      {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 13},
+      {SDLK_F1, SDL_SCANCODE_F1, 112},
+      {SDLK_F12, SDL_SCANCODE_F12, 123},
+      {SDLK_RETURN, SDL_SCANCODE_RETURN, 13},
+      {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 27},
+      {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 8},
+      {SDLK_SPACE, SDL_SCANCODE_SPACE, 32},
+      {SDLK_LEFT, SDL_SCANCODE_LEFT, 37},
+      {SDLK_DOWN, SDL_SCANCODE_DOWN, 40},
+      {SDLK_RCTRL, SDL_SCANCODE_RCTRL, 17},
+      {SDLK_LALT, SDL_SCANCODE_LALT, 18},
+      // A non-Latin layout: the letter comes from the key's position.
+      {0x0439, SDL_SCANCODE_Q, 81},
+      {SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VirtualKeyOf(c.keycode, c.scancode), c.vk) << c.keycode;
+}
+
+}  // namespace
+}  // namespace frothwick
