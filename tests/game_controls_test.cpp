@@ -1,7 +1,10 @@
 // Playing with keys, mouse and held directions: throwing, pausing, choosing counter and range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game_fixture.h"
+#include "menus/menu_items.h"
 
 namespace frothwick::gametest {
 namespace {
@@ -149,6 +152,94 @@ TEST_F(Controls, MarkerStandsUnderTheChosenSlot) {
   ASSERT_NE(marker, nullptr);
   EXPECT_EQ(marker->X, 479 - 20 - 4);
   EXPECT_EQ(marker->Y, 140 + 100);
+}
+
+// Quitting a running game: the question over the frozen game answers to the pointer with the
+// hand, a highlight and one hover tick per entry; No plays on, Yes ends the game or, with a score
+// for the table, opens the name entry over the game.
+TEST_F(Controls, QuitQuestionOverTheGame) {
+  form.FormKeyDown(vk::Escape, {});
+  ASSERT_TRUE(form.Flags.GameMainExit);
+  const auto ticks = [&] {
+    return std::count(waves.played.begin(), waves.played.end(), "button_up");
+  };
+  form.DXDrawMouseMove(400, 330);  // between the answers
+  waves.played.clear();
+  form.DXDrawMouseMove(310, 310);  // the corner of Yes
+  EXPECT_EQ(window.CurrentCursor(), Cursor::Hand);
+  EXPECT_EQ(Live<TMainExit_Yes>(), 1);
+  form.DXDrawMouseMove(385, 350);  // still on Yes: no second tick
+  EXPECT_EQ(ticks(), 1);
+  form.DXDrawMouseMove(400, 330);
+  EXPECT_EQ(window.CurrentCursor(), Cursor::Arrow);
+  EXPECT_EQ(Live<TMainExit_Yes>() + Live<TMainExit_No>(), 0);
+  form.DXDrawMouseMove(490, 310);  // the corner of No
+  EXPECT_EQ(Live<TMainExit_No>(), 1);
+  EXPECT_EQ(ticks(), 2);
+
+  waves.played.clear();
+  form.Game.ThrowRequest = 0;
+  form.DXDrawMouseDown(MouseButton::Right, 0, 0);
+  EXPECT_FALSE(form.Flags.GameMainExit) << "No goes back to play";
+  EXPECT_EQ(form.Game.ThrowRequest, 0) << "the answering click throws nothing";
+  EXPECT_NE(std::find(waves.played.begin(), waves.played.end(), "button_down"), waves.played.end());
+  form.DXDrawMouseMove(400, 300);
+  EXPECT_EQ(window.CurrentCursor(), Cursor::Hidden);
+
+  for (const int32_t score : {99, 100}) {
+    SCOPED_TRACE(score);
+    if (form.Scene != 3) StartPlaying();
+    form.HighScores[9].Score = 100;
+    form.Score = score;
+    form.FormKeyDown(vk::Escape, {});
+    form.DXDrawMouseMove(350, 330);
+    form.DXDrawMouseDown(MouseButton::Left, 0, 0);
+    EXPECT_FALSE(form.Flags.GameMainExit);
+    EXPECT_EQ(form.Scene, score < 100 ? 2 : 3);
+    EXPECT_EQ(form.Flags.GameEnterName, score >= 100);
+  }
+}
+
+// The name entry over the frozen game: P is a letter there, Escape does nothing, Enter stores the
+// name and shows the table.
+TEST_F(Controls, NameEntryOverTheGame) {
+  for (TLocal_HighScores& entry : form.HighScores) entry.Score = 100;
+  form.Score = 500;
+  form.Edit2.Text.clear();
+  form.FormKeyDown(vk::Escape, {});
+  form.DXDrawMouseMove(350, 330);
+  form.DXDrawMouseDown(MouseButton::Left, 0, 0);
+  ASSERT_TRUE(form.Flags.GameEnterName);
+  EXPECT_TRUE(form.Flags.GamegoEdit) << "an empty name is typed at once";
+  Frames(1);
+  EXPECT_EQ(window.CurrentCursor(), Cursor::Arrow);
+  EXPECT_TRUE(Drew("500"));
+
+  for (uint16_t key : {uint16_t{'P'}, uint16_t{'E'}, uint16_t{'G'}, uint16_t{vk::Escape}})
+    form.FormKeyDown(key, {});
+  EXPECT_EQ(form.Edit2.Text, "PEG");
+  EXPECT_EQ(form.Game.Paused, 0) << "P is a letter of the name";
+  EXPECT_FALSE(form.Flags.GameMainExit) << "Escape does not ask again";
+  Frames(1);
+  EXPECT_EQ(form.PlayerName, "PEG");
+  EXPECT_TRUE(Drew("PEG"));
+
+  form.DXDrawMouseMove(100, 100);
+  form.DXDrawMouseDown(MouseButton::Left, 0, 0);
+  EXPECT_FALSE(form.Flags.GamegoEdit) << "a click beside the box stops typing";
+  form.DXDrawMouseMove(215, 350);
+  form.DXDrawMouseDown(MouseButton::Left, 0, 0);
+  EXPECT_TRUE(form.Flags.GamegoEdit);
+  form.DXDrawMouseMove(305, 420);
+  form.DXDrawMouseDown(MouseButton::Left, 0, 0);
+  EXPECT_TRUE(form.Flags.GameSendResult);
+  form.DXDrawMouseDown(MouseButton::Left, 0, 0);
+  EXPECT_FALSE(form.Flags.GameSendResult);
+
+  form.FormKeyDown(vk::Return, {});
+  EXPECT_EQ(form.Scene, 6);
+  EXPECT_EQ(form.HighScores[0].Name, "PEG");
+  EXPECT_EQ(form.HighScores[0].Score, 500);
 }
 
 }  // namespace

@@ -96,6 +96,8 @@ inline void AddTestArt(ImageList& list, const TestArt& art) {
   AddPicture(list, "bottle", 60, 240, art.bottleFrames);
   for (const char* bonus : {"Life", "Dollar", "med", "bomb"}) AddPicture(list, bonus, 40, 40, 1);
   AddPicture(list, "main", 80, 60, 1);
+  AddPicture(list, "palka", 2, 30, 1);
+  AddPicture(list, "fon_high_scores", 80, 60, 1);
   AddPicture(list, "bgGameOver", 80, 60, 1);
   AddPicture(list, "menu", 80, 60, 1);
   for (const char* panel : {"Exit_Main", "Exit_Main_Word", "Exit_Main_Yes", "Exit_Main_No",

@@ -45,8 +45,17 @@ TEST_F(Flow, NewGameStartsFrozenOnTheLevelIntro) {
   EXPECT_FALSE(form.Timer1.Enabled());
   Frames(1);
   EXPECT_EQ(barman->Y, 400);
-  EXPECT_EQ(barman->Z(), 1) << "beneath the gauge at the bottom counter";
+  EXPECT_EQ(barman->Z(), 1);
+  const auto& order = form.SpriteEngine.DrawOrder();
+  const auto drawn = [&](const TSprite* s) { return std::find(order.begin(), order.end(), s); };
+  EXPECT_LT(drawn(barman), drawn(Find<TBottle>())) << "beneath the gauge at the bottom counter";
   EXPECT_FALSE(Drew("Level 1"));
+  form.Game.BarmanCounter = 3;
+  Frames(1);
+  EXPECT_GT(drawn(barman), drawn(Find<TBottle>())) << "above it elsewhere";
+  form.Game.BarmanCounter = 4;
+  Frames(1);
+  EXPECT_LT(drawn(barman), drawn(Find<TBottle>()));
 }
 
 TEST_F(Flow, ArrivalDrawsInOrder) {

@@ -138,18 +138,19 @@ void OptionsFrame(TMainForm& form) {
   form.TextOut(400, 340, form.Country, 30);
   form.SpriteEngine.KillAll<TMenu>();
   form.EditTextWidth = MeasureEntryText(form.Country);
+  // One marker per switch, display first, then sound, then music.
   if (form.Flags.GameFullScreen)
     form.SpriteEngine.Add<Options_full_screen>(form);
   else
     form.SpriteEngine.Add<Options_window_mode>(form);
-  if (form.Flags.GameMusic)
-    form.SpriteEngine.Add<Options_music_on>(form);
-  else
-    form.SpriteEngine.Add<Options_music_off>(form);
   if (form.Flags.GameSound)
     form.SpriteEngine.Add<Options_sound_on>(form);
   else
     form.SpriteEngine.Add<Options_sound_off>(form);
+  if (form.Flags.GameMusic)
+    form.SpriteEngine.Add<Options_music_on>(form);
+  else
+    form.SpriteEngine.Add<Options_music_off>(form);
 }
 
 // ---- high scores ----
