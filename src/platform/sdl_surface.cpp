@@ -76,6 +76,7 @@ bool SdlSurface::Initialize(bool fullScreen, std::string& why) {
       return false;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_FillRect(offscreen_, nullptr, SDL_MapRGB(offscreen_->format, 0, 0, 0));
     return true;
   }
   if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
