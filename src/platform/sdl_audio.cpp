@@ -11,6 +11,7 @@
 
 #include "platform/error.h"
 #include "platform/virtual_audio.h"
+#include "platform/wav_file.h"
 #include "platform/xmp_module.h"
 
 namespace frothwick {
@@ -21,38 +22,6 @@ constexpr int kDeviceRate = 44100;
 constexpr int kFirstChannels = 16;
 constexpr int kMostChannels = 128;
 constexpr int kMusicVolume = 75;  // of libxmp's 100: the songs sit a little under the effects
-
-// A mono 16-bit WAV in memory whose rate is the wave's playback frequency.
-std::vector<uint8_t> MonoWave(const std::vector<int16_t>& samples, int rate) {
-  std::vector<uint8_t> b;
-  b.reserve(44 + samples.size() * 2);
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto u16 = [&](uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v & 0xFF));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  auto tag = [&](const char* s) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(s[i]));
-  };
-  const auto bytes = static_cast<uint32_t>(samples.size() * 2);
-  tag("RIFF");
-  u32(36 + bytes);
-  tag("WAVE");
-  tag("fmt ");
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(static_cast<uint32_t>(rate));
-  u32(static_cast<uint32_t>(rate * 2));
-  u16(2);
-  u16(16);
-  tag("data");
-  u32(bytes);
-  for (int16_t s : samples) u16(static_cast<uint16_t>(s));
-  return b;
-}
 
 // Left and right gains (0..255) of a pan from -100 (left) to 100 (right); the centre is 255, 255.
 void PanGains(int pan, uint8_t& left, uint8_t& right) {
@@ -89,7 +58,7 @@ void SdlWaveList::LoadFromFile(const std::string& path) {
   std::map<std::string, Wave> loaded;
   try {
     for (const SoundWave& s : read) {
-      const std::vector<uint8_t> file = MonoWave(s.samples, s.frequency);
+      const std::vector<uint8_t> file = MonoWaveFile(s.samples, s.frequency);
       SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
       Mix_Chunk* chunk = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
       if (chunk == nullptr)
