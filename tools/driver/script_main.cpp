@@ -5,14 +5,13 @@
 // Commands come one per line from SCRIPT or standard input; `#` starts a comment. The command
 // language is described in docs/driver.md. Exit codes: 0 done, 1 an expectation failed,
 // 2 an unknown or malformed command (the message names the line).
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "app/program.h"
+#include "platform/sdl_platform.h"
 #include "script_driver.h"
 
 using namespace frothwick;
@@ -63,9 +62,7 @@ int main(int argc, char** argv) {
   }
   std::istream& in = file.is_open() ? static_cast<std::istream&>(file) : std::cin;
 
-  char* base = SDL_GetBasePath();
-  const GameFolders found = FindGameFolders(base != nullptr ? base : "");
-  if (base != nullptr) SDL_free(base);
+  const GameFolders found = FindGameFolders(SdlPlatform::ExecutableDir());
   namespace fs = std::filesystem;
   dataDir = fs::absolute(dataDir.empty() ? found.data : dataDir).string();
   musicDir = fs::absolute(musicDir.empty() ? found.music : musicDir).string();
