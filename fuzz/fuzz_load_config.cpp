@@ -94,13 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LoadConfig(form);
 
   Check(form.Country == form.Edit1.Text && form.PlayerName == form.Edit2.Text);
-  ConfigSettings loaded;
-  loaded.fullScreen = form.Flags.GameFullScreen;
-  loaded.music = form.Flags.GameMusic;
-  loaded.sound = form.Flags.GameSound;
-  loaded.country = form.Country;
-  loaded.playerName = form.PlayerName;
-  loaded.highScores = form.HighScores;
+  const ConfigSettings loaded = SettingsOf(form);
 
   ConfigSettings again;
   const ConfigReadResult result = ReadConfigText(ConfigText(loaded), again);

@@ -73,6 +73,12 @@ void ClearQueues(GameState& game) {
   for (ClientQueue& queue : game.Queues) queue.Clear();
 }
 
+void EmptyBar(GameState& game) {
+  game.QueueLength.fill(0);
+  ClearQueues(game);
+  RebuildSlots(game);
+}
+
 std::string ClientPicture(uint8_t kind, uint8_t drinkCode) {
   if (kind > 3 && drinkCode == kAnyDrink) return "client_alkash";
   std::string name = "client_";

@@ -39,6 +39,8 @@ void ServeClient(TMainForm& form, uint8_t position, uint8_t row);
 void RebuildSlots(GameState& game);
 // Empties the four queues (their lengths are the callers' business).
 void ClearQueues(GameState& game);
+// Empties the bar: the queues, their lengths and the slot table.
+void EmptyBar(GameState& game);
 // Creates one client sprite per queued client.
 void ShowClients(TMainForm& form);
 

@@ -28,9 +28,7 @@ void TBottle::FrameMove(int32_t moveCount) {
   }
   if (Fill == Image->frameCount - 1 || served > goal) {
     // The level is complete: the bar empties and the timed phase begins.
-    game.QueueLength.fill(0);
-    ClearQueues(game);
-    RebuildSlots(game);
+    EmptyBar(game);
     ShowClients(form_);
     form_.LeftKeyDelay = 0;
     form_.RightKeyDelay = 0;

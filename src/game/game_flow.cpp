@@ -30,13 +30,6 @@ bool PlayFrozen(const TMainForm& form) {
          (game.LifeLost != 0 && game.GameOver == 0) || form.AppInactive;
 }
 
-// Empties the bar: the queues, their lengths and the slot table.
-void ResetBar(GameState& game) {
-  game.QueueLength.fill(0);
-  ClearQueues(game);
-  RebuildSlots(game);
-}
-
 // A client arrives at a full counter: the oldest leaves, the newcomer squeezes in, and the barman
 // is beaten until Timer1 ends the fight.
 void Overflow(TMainForm& form, uint8_t row) {
@@ -133,11 +126,9 @@ void GameEnter(TMainForm& form) {
   PlayEffect(form, "bg");
 
   game.LevelGoal = 10;
-  game.QueueLength.fill(0);
   form.Served = 0;
   game.Fight = 0;
-  ClearQueues(game);
-  RebuildSlots(game);
+  EmptyBar(game);
 
   form.Level = 1;
   form.Score = 0;
@@ -192,7 +183,7 @@ void GameTimerTick(TMainForm& form) {
     // The fight is over: the beaten barman and every client leave.
     form.SpriteEngine.KillAll<TPlayerSprite>();
     game.Fight = 0;
-    ResetBar(game);
+    EmptyBar(game);
     form.Served = 0;
     ShowClients(form);
     form.SpriteEngine.KillAll<TClient>();

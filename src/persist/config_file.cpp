@@ -248,9 +248,7 @@ void LoadConfig(TMainForm& form) {
   if (settings.fullScreen) form.GameFullScreenClick();
 }
 
-void SaveConfig(TMainForm& form) {
-  form.Country = form.Edit1.Text;
-  form.PlayerName = form.Edit2.Text;
+ConfigSettings SettingsOf(const TMainForm& form) {
   ConfigSettings settings;
   settings.fullScreen = form.Flags.GameFullScreen;
   settings.music = form.Flags.GameMusic;
@@ -258,6 +256,13 @@ void SaveConfig(TMainForm& form) {
   settings.country = form.Country;
   settings.playerName = form.PlayerName;
   settings.highScores = form.HighScores;
+  return settings;
+}
+
+void SaveConfig(TMainForm& form) {
+  form.Country = form.Edit1.Text;
+  form.PlayerName = form.Edit2.Text;
+  const ConfigSettings settings = SettingsOf(form);
   std::string error;
   if (!WriteFileReplacing(form.platform.configPath, ConfigText(settings), error))
     std::cerr << "Settings not saved (" << error << "); the old file is kept.\n";

@@ -53,6 +53,8 @@ struct ConfigSettings {
 
 // The 25 lines of the file for these settings, each ended by CR LF.
 std::string ConfigText(const ConfigSettings& settings);
+// What the file keeps of the main window: its flags, its two texts and the table.
+ConfigSettings SettingsOf(const TMainForm& form);
 
 // What reading found.
 struct ConfigReadResult {
