@@ -89,13 +89,12 @@ int main(int argc, char** argv) {
     const auto due = NextTickDue(form);
     const int64_t now = clock.NowMs();
     const int timeout = due ? static_cast<int>(std::clamp<int64_t>(*due - now, 0, 1000)) : 1000;
+    // Messages first: a frame only ticks when none is waiting.
     PlatformEvent e;
-    if (timeout > 0 && sdl.WaitEvent(timeout, e)) {
-      Dispatch(form, e);
-      while (sdl.WaitEvent(0, e) && !form.Terminated()) Dispatch(form, e);
-    } else if (timeout == 0) {
-      // Messages first: a frame only ticks when none is waiting.
-      while (sdl.WaitEvent(0, e) && !form.Terminated()) Dispatch(form, e);
+    if (sdl.WaitEvent(timeout, e)) {
+      do {
+        Dispatch(form, e);
+      } while (!form.Terminated() && sdl.WaitEvent(0, e));
     }
     while (!form.Terminated() && RunOneDueTick(form)) {
     }

@@ -26,37 +26,34 @@ TBackgroundSprite* MakeBackdrop(TMainForm& form, const char* picture) {
 
 namespace {
 
+// What leaving the game and the game-over screen both end: the game-over state, the name entry,
+// typing and the send tick.
+void EndPlayState(TMainForm& form) {
+  form.Game.GameOver = 0;
+  form.Flags.GameEnterName = false;
+  form.Flags.GamegoEdit = false;
+  form.Flags.GameSendResult = false;
+}
+
 void LeaveScene(TMainForm& form) {
+  if (form.Scene == 0) return;  // the window is still being made: there is no scene to leave
+  // Every scene frees all of its sprites at once.
+  form.SpriteEngine.Clear();
   switch (form.Scene) {
-    case 1:
-    case 2:
-    case 4:
-      form.SpriteEngine.Clear();
-      break;
     case 3:
-      form.SpriteEngine.Clear();
       form.BackFromGame = true;
-      form.Game.GameOver = 0;
-      form.Flags.GameEnterName = false;
-      form.Flags.GamegoEdit = false;
-      form.Flags.GameSendResult = false;
+      EndPlayState(form);
       StopEffect(form, "all");
       break;
     case 5:
-      form.SpriteEngine.Clear();
       form.Flags.GamegoEdit = false;
       SaveConfig(form);
       break;
     case 6:
-      form.SpriteEngine.Clear();
       SaveConfig(form);
       break;
     case 8:
-      form.SpriteEngine.Clear();
-      form.Game.GameOver = 0;
-      form.Flags.GameEnterName = false;
-      form.Flags.GamegoEdit = false;
-      form.Flags.GameSendResult = false;
+      EndPlayState(form);
       SaveConfig(form);
       break;
     default:

@@ -21,10 +21,7 @@ void GameOverFrame(TMainForm& form) {
   form.SpriteEngine.Sweep();
   form.platform.surface.Fill(kBlack);
   form.SpriteEngine.Draw(form.platform.surface);
-  if (form.Flags.GameEnterName) {
-    form.PlayerName = form.Edit2.Text;
-    DrawNameEntry(form);
-  }
+  if (form.Flags.GameEnterName) DrawNameEntry(form);  // copies the typed name first
   form.EditTextWidth = MeasureEntryText(form.PlayerName);
 }
 

@@ -110,6 +110,16 @@ std::vector<Entry> LoadEntries(const std::string& archivePath) {
   return entries;
 }
 
+// Writes the page as a PNG and frees it with the pictures' sheets.
+void FinishPage(cairo_t* cr, cairo_surface_t* page, std::vector<Entry>& entries,
+                const std::string& outPath) {
+  cairo_destroy(cr);
+  for (auto& e : entries) cairo_surface_destroy(e.sheet);
+  const cairo_status_t st = cairo_surface_write_to_png(page, outPath.c_str());
+  cairo_surface_destroy(page);
+  if (st != CAIRO_STATUS_SUCCESS) throw RecipeError("cannot write " + outPath);
+}
+
 }  // namespace
 
 void MakeContactSheet(const std::string& archivePath, const std::string& outPath) {
@@ -168,11 +178,7 @@ void MakeContactSheet(const std::string& archivePath, const std::string& outPath
       cairo_stroke(cr);
     }
   }
-  cairo_destroy(cr);
-  for (auto& e : entries) cairo_surface_destroy(e.sheet);
-  const cairo_status_t st = cairo_surface_write_to_png(page, outPath.c_str());
-  cairo_surface_destroy(page);
-  if (st != CAIRO_STATUS_SUCCESS) throw RecipeError("cannot write " + outPath);
+  FinishPage(cr, page, entries, outPath);
 }
 
 }  // namespace artpack
@@ -207,11 +213,7 @@ void MakeScene(const std::string& archivePath, const std::string& outPath,
     cairo_paint(cr);
     cairo_restore(cr);
   }
-  cairo_destroy(cr);
-  for (auto& e : entries) cairo_surface_destroy(e.sheet);
-  const cairo_status_t st = cairo_surface_write_to_png(page, outPath.c_str());
-  cairo_surface_destroy(page);
-  if (st != CAIRO_STATUS_SUCCESS) throw RecipeError("cannot write " + outPath);
+  FinishPage(cr, page, entries, outPath);
 }
 
 }  // namespace artpack
