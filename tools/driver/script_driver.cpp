@@ -1,7 +1,7 @@
 #include "script_driver.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -29,7 +29,10 @@ std::vector<DumpFn>& DumpParts() {
 }  // namespace
 
 CommandRegistrar::CommandRegistrar(const std::string& name, CommandFn fn) {
-  Commands()[name] = std::move(fn);
+  if (!Commands().emplace(name, std::move(fn)).second) {
+    std::cerr << "frothwick-script: the command \"" << name << "\" is registered twice\n";
+    std::abort();
+  }
 }
 
 DumpRegistrar::DumpRegistrar(DumpFn fn) {
@@ -140,23 +143,6 @@ const char* CursorName(Cursor c) {
       return "hidden";
   }
   return "arrow";
-}
-
-std::vector<int32_t> IntArgs(const std::vector<std::string>& args, size_t from) {
-  std::vector<int32_t> out;
-  for (size_t i = from; i < args.size(); ++i)
-    out.push_back(static_cast<int32_t>(ArgInt(args, i, "value")));
-  return out;
-}
-
-Direction ParseDirection(const std::vector<std::string>& args) {
-  if (args.size() != 2) throw ScriptError("expected up, down, left or right");
-  const std::string& d = args[1];
-  if (d == "up") return Direction::Up;
-  if (d == "down") return Direction::Down;
-  if (d == "left") return Direction::Left;
-  if (d == "right") return Direction::Right;
-  throw ScriptError("unknown direction \"" + d + "\"");
 }
 
 }  // namespace
@@ -285,166 +271,29 @@ nlohmann::json ScriptDriver::Dump(bool consume) {
   return d;
 }
 
+void ScriptDriver::Start() {
+  started_ = true;
+  try {
+    form_->FormCreate();
+    form_->Show();
+  } catch (const PlatformError& e) {
+    throw ScriptError(std::string("the game could not start: ") + e.what());
+  }
+}
+
+void ScriptDriver::RequireStarted(const std::string& command) const {
+  if (!started_) throw ScriptError("\"" + command + "\" needs `start` first");
+}
+
 void ScriptDriver::Execute(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> args;
   for (std::string w; in >> w;) args.push_back(w);
   if (args.empty()) return;
-  const std::string& cmd = args[0];
-  TMainForm& f = *form_;
-  auto needStarted = [&] {
-    if (!started_) throw ScriptError("\"" + cmd + "\" needs `start` first");
-  };
-
-  if (cmd == "seed") {
-    if (args.size() != 2) throw ScriptError("usage: seed N");
-    random_.forcedSeed = static_cast<uint64_t>(ArgInt(args, 1, "seed"));
-    random_.Seed(*random_.forcedSeed);
-  } else if (cmd == "random") {
-    random_.QueueAny(IntArgs(args, 1));
-  } else if (cmd == "random-for") {
-    if (args.size() < 3) throw ScriptError("usage: random-for N V1 V2 ...");
-    random_.QueueFor(static_cast<int32_t>(ArgInt(args, 1, "n")), IntArgs(args, 2));
-  } else if (cmd == "random-default") {
-    if (args.size() != 3) throw ScriptError("usage: random-default N V|off");
-    const auto n = static_cast<int32_t>(ArgInt(args, 1, "n"));
-    if (args[2] == "off") {
-      random_.SetDefault(n, std::nullopt);
-    } else {
-      const auto v = static_cast<int32_t>(ArgInt(args, 2, "value"));
-      if (v < 0 || v >= std::max(n, 1))
-        throw ScriptError("default value " + args[2] + " does not fit Random(" + args[1] + ")");
-      random_.SetDefault(n, v);
-    }
-  } else if (cmd == "start") {
-    if (started_) throw ScriptError("already started");
-    if (args.size() != 1) throw ScriptError("usage: start");
-    started_ = true;
-    try {
-      f.FormCreate();
-      f.Show();
-    } catch (const PlatformError& e) {
-      throw ScriptError(std::string("the game could not start: ") + e.what());
-    }
-  } else if (cmd == "advance") {
-    needStarted();
-    if (args.size() != 2) throw ScriptError("usage: advance MS");
-    const long long ms = ArgInt(args, 1, "milliseconds");
-    if (ms < 0) throw ScriptError("advance needs a non-negative time");
-    AdvanceTo(clock_.NowMs() + ms);
-  } else if (cmd == "frames") {
-    needStarted();
-    if (args.size() != 2) throw ScriptError("usage: frames N");
-    const long long n = ArgInt(args, 1, "frame count");
-    if (n < 0) throw ScriptError("frames needs a non-negative count");
-    AdvanceTo(clock_.NowMs() + n * FrameTimer::kIntervalMs);
-  } else if (cmd == "key") {
-    needStarted();
-    if (args.size() < 2) throw ScriptError("usage: key VK [alt] [ctrl] [shift] [repeat]");
-    const long long code = ArgInt(args, 1, "key code");
-    if (code < 0 || code > 0xFFFF) throw ScriptError("key code out of range");
-    ShiftState shift;
-    for (size_t i = 2; i < args.size(); ++i) {
-      if (args[i] == "alt")
-        shift.alt = true;
-      else if (args[i] == "ctrl")
-        shift.ctrl = true;
-      else if (args[i] == "shift")
-        shift.shift = true;
-      else if (args[i] != "repeat")
-        throw ScriptError("unknown key modifier \"" + args[i] + "\"");
-    }
-    f.Guarded([&] { f.FormKeyDown(static_cast<uint16_t>(code), shift); });
-  } else if (cmd == "hold" || cmd == "release") {
-    input_.Set(ParseDirection(args), cmd == "hold");
-  } else if (cmd == "mouse-move") {
-    needStarted();
-    if (args.size() != 3) throw ScriptError("usage: mouse-move X Y");
-    const auto x = static_cast<int>(ArgInt(args, 1, "x"));
-    const auto y = static_cast<int>(ArgInt(args, 2, "y"));
-    f.Guarded([&] { f.DXDrawMouseMove(x, y); });
-  } else if (cmd == "mouse-down") {
-    needStarted();
-    if (args.size() != 2) throw ScriptError("usage: mouse-down left|right|middle");
-    MouseButton b;
-    if (args[1] == "left")
-      b = MouseButton::Left;
-    else if (args[1] == "right")
-      b = MouseButton::Right;
-    else if (args[1] == "middle")
-      b = MouseButton::Middle;
-    else
-      throw ScriptError("unknown mouse button \"" + args[1] + "\"");
-    f.Guarded([&] { f.DXDrawMouseDown(b, f.MouseX, f.MouseY); });
-  } else if (cmd == "close") {
-    needStarted();
-    f.Guarded([&] { f.FormClose(); });
-  } else if (cmd == "focus-lost") {
-    needStarted();
-    f.DXTimerDeactivate();
-  } else if (cmd == "focus-gained") {
-    needStarted();
-    f.DXTimerActivate();
-  } else if (cmd == "maximise") {
-    needStarted();
-    window_.SetMaximised(true);
-    f.FormResize();
-  } else if (cmd == "resize") {
-    needStarted();
-    f.FormResize();
-  } else if (cmd == "dump") {
-    std::cout << Dump(true).dump() << std::endl;
-  } else if (cmd == "expect" || cmd == "expect-not") {
-    if (args.size() < 3) throw ScriptError("usage: expect /json/pointer VALUE");
-    const std::string rest = line.substr(line.find(args[1]) + args[1].size());
-    const std::string text = rest.substr(rest.find_first_not_of(" \t"));
-    nlohmann::json want;
-    try {
-      want = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception&) {
-      want = text;
-    }
-    const nlohmann::json state = Dump(false);
-    nlohmann::json got;
-    try {
-      got = state.at(nlohmann::json::json_pointer(args[1]));
-    } catch (const nlohmann::json::exception&) {
-      got = nullptr;
-    }
-    bool same = got == want;
-    if (!same && got.is_number() && want.is_number())
-      same = std::fabs(got.get<double>() - want.get<double>()) < 1e-9;
-    if (same != (cmd == "expect"))
-      throw std::runtime_error("expected " + args[1] + (cmd == "expect" ? " = " : " != ") +
-                               want.dump() + ", found " + got.dump());
-  } else if (cmd == "expect-count") {
-    if (args.size() != 3) throw ScriptError("usage: expect-count CLASS N");
-    const long long want = ArgInt(args, 2, "count");
-    long long got = 0;
-    for (int i = 0; i < f.SpriteEngine.Count(); ++i)
-      if (f.SpriteEngine.Items(i)->ClassName() == args[1] && !f.SpriteEngine.Items(i)->Dead())
-        ++got;
-    if (got != want)
-      throw std::runtime_error("expected " + std::to_string(want) + " live " + args[1] +
-                               ", found " + std::to_string(got));
-  } else if (cmd == "screenshot") {
-    needStarted();
-    if (args.size() != 2) throw ScriptError("usage: screenshot FILE.png");
-    if (!surface_->SavePng(args[1]))
-      throw std::runtime_error("cannot write the screenshot " + args[1] +
-                               " (is the driver running with --no-render?)");
-  } else if (cmd == "pictures") {
-    if (!started_) f.ImageList.LoadFromFile(f.DataPath("Graphic.dxg"));
-    for (const std::string& name : f.ImageList.Names()) {
-      const Picture& p = f.ImageList.Lookup(name);
-      std::cout << '"' << name << "\" " << p.frameWidth << ' ' << p.frameHeight << ' '
-                << p.frameCount << "\n";
-    }
-  } else if (auto it = Commands().find(cmd); it != Commands().end()) {
-    it->second(*this, args);
-  } else {
-    throw ScriptError("unknown command \"" + cmd + "\"");
-  }
+  const auto it = Commands().find(args[0]);
+  if (it == Commands().end()) throw ScriptError("unknown command \"" + args[0] + "\"");
+  line_ = line;
+  it->second(*this, args);
 }
 
 }  // namespace frothwick

@@ -1,6 +1,7 @@
 // The scripted driver: runs the game headless on a virtual clock and reads commands, one per line.
-// Subsystems add their own commands and their own parts of the `dump` object by registering them
-// from their own source files in this folder (see CommandRegistrar and DumpRegistrar).
+// Every command, the driver's own (driver_core.cpp) and those of each subsystem, is registered by
+// name from a source file in this folder (CommandRegistrar); subsystems add their own parts of the
+// `dump` object the same way (DumpRegistrar).
 #pragma once
 
 #include <deque>
@@ -33,7 +34,8 @@ class ScriptDriver;
 using CommandFn = std::function<void(ScriptDriver&, const std::vector<std::string>& args)>;
 using DumpFn = std::function<void(ScriptDriver&, nlohmann::json& dump)>;
 
-// Registers a command by name (static object in a driver source file).
+// Registers a command by name (static object in a driver source file). The function gets the words
+// of the line, the command's name first; two commands of the same name stop the driver at start.
 struct CommandRegistrar {
   CommandRegistrar(const std::string& name, CommandFn fn);
 };
@@ -87,6 +89,12 @@ class ScriptDriver {
 
   // Runs one script line (without its comment); raises ScriptError.
   void Execute(const std::string& line);
+  // The line being run, as written (for commands that take the rest of the line verbatim).
+  const std::string& Line() const { return line_; }
+  // Program entry up to the first showing of the window; raises ScriptError when it fails.
+  void Start();
+  // Raises ScriptError when the game has not been started yet.
+  void RequireStarted(const std::string& command) const;
   // Moves the virtual clock to `target`, running every tick due on the way in time order.
   void AdvanceTo(int64_t target);
   nlohmann::json Dump(bool consume);
@@ -105,6 +113,7 @@ class ScriptDriver {
   std::unique_ptr<Services> services_;
   std::string dataDir_;
   std::string musicDir_;
+  std::string line_;
   bool started_ = false;
   bool consuming_ = true;
 };
