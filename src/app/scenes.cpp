@@ -6,6 +6,7 @@
 #include "persist/config_file.h"
 #include "screens/game_over.h"
 #include "screens/menu_screens.h"
+#include "screens/text_entry.h"
 
 namespace frothwick {
 
@@ -130,7 +131,7 @@ void RunSceneFrame(TMainForm& form) {
       form.StandardSceneFrame();
       break;
     case 3:
-      GameFrame(form);
+      GameFrame(form, {MeasureEntryText, DrawNameEntry});
       break;
     case 4:
       HelpFrame(form);

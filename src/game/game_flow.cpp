@@ -10,7 +10,6 @@
 #include "game/bonus.h"
 #include "game/bottle.h"
 #include "game/portion.h"
-#include "screens/text_entry.h"
 
 namespace frothwick {
 
@@ -65,11 +64,11 @@ void Arrivals(TMainForm& form) {
   }
 }
 
-void FrozenFrame(TMainForm& form) {
+void FrozenFrame(TMainForm& form, const NameEntryOverlay& nameEntry) {
   GameState& game = form.Game;
   // Bonuses vanish whenever play stops.
   form.SpriteEngine.KillAll<TBonus>();
-  form.EditTextWidth = MeasureEntryText(form.PlayerName);
+  form.EditTextWidth = nameEntry.measure(form.PlayerName);
   form.SpriteEngine.Sweep();
   form.platform.surface.Fill(kBlack);
   form.SpriteEngine.Draw(form.platform.surface);
@@ -77,7 +76,7 @@ void FrozenFrame(TMainForm& form) {
   int size = 25;
   if (form.Flags.GameEnterName) {
     form.SetCursor(Cursor::Arrow);
-    DrawNameEntry(form);
+    nameEntry.draw(form);
     size = 30;
   }
   if (game.Paused != 0) form.TextOut(370, 290, "Pause", size);
@@ -147,9 +146,9 @@ void GameEnter(TMainForm& form) {
   MakeBackdrop(form, "main")->SetZ(-1);
 }
 
-void GameFrame(TMainForm& form) {
+void GameFrame(TMainForm& form, const NameEntryOverlay& nameEntry) {
   if (PlayFrozen(form)) {
-    FrozenFrame(form);
+    FrozenFrame(form, nameEntry);
   } else {
     RunningFrame(form);
   }
