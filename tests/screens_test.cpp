@@ -199,25 +199,24 @@ TEST(HighScoreScreenTest, TheTableIsDrawnAtItsRowsUnlessTheQuestionIsOpen) {
   EXPECT_TRUE(t.form->LastFrameTexts().empty());
 }
 
-TEST(StoreHighScoreTest, AScoreReplacesThePlaceItReachesAndNothingMovesDown) {
+TEST(StoreHighScoreTest, ANewScoreIsInsertedAtItsPlaceAndOnlyTheOldTenthDrops) {
   struct Case {
     const char* name;
     std::vector<int32_t> table;
     int32_t score;
-    int place;  // 0: not stored
+    std::string after;  // the names of places 1..10 afterwards; empty: not stored
   };
-  const std::vector<int32_t> defaults = [] {
-    std::vector<int32_t> v;
-    for (const auto& e : DefaultHighScores()) v.push_back(e.Score);
-    return v;
-  }();
+  const std::vector<int32_t> defaults = {3000, 2500, 2000, 1500, 1000, 800, 600, 400, 200, 100};
   const Case cases[] = {
-      {"between the first two", {3000, 2500, 2000, 1500, 1000, 800, 600, 400, 200, 100}, 2600, 2},
-      {"above the first", {3000, 2500, 2000, 1500, 1000, 800, 600, 400, 200, 100}, 5000, 1},
-      {"equal to the tenth", {3000, 2500, 2000, 1500, 1000, 800, 600, 400, 200, 100}, 100, 10},
-      {"equal to some above", {900, 500, 500, 500, 400, 300, 200, 100, 100, 100}, 500, 2},
-      {"nine greater, equal tenth", {9, 9, 9, 9, 9, 9, 9, 9, 9, 5}, 5, 10},
-      {"below the tenth", {3000, 2500, 2000, 1500, 1000, 800, 600, 400, 200, 100}, 99, 0},
+      {"between the first two", defaults, 2600, "AnBCDEFGHI"},
+      {"above the first", defaults, 5000, "nABCDEFGHI"},
+      {"equal to the tenth", defaults, 100, "ABCDEFGHIn"},
+      {"equal to some above",
+       {900, 500, 500, 500, 400, 300, 200, 100, 100, 100},
+       500,
+       "AnBCDEFGHI"},
+      {"nine greater, equal tenth", {9, 9, 9, 9, 9, 9, 9, 9, 9, 5}, 5, "ABCDEFGHIn"},
+      {"below the tenth", defaults, 99, ""},
   };
   for (const Case& c : cases) {
     TestForm t;
@@ -225,30 +224,48 @@ TEST(StoreHighScoreTest, AScoreReplacesThePlaceItReachesAndNothingMovesDown) {
     t.form->SwitchScene(8);
     for (size_t k = 0; k < 10; ++k)
       t.form->HighScores[k] = {std::string(1, static_cast<char>('A' + k)), c.table[k]};
-    const HighScoreTable before = t.form->HighScores;
     t.form->Score = c.score;
-    t.form->PlayerName = "Ann";
+    t.form->Edit2.Text = "n";
+    t.form->PlayerName = "n";
     StoreHighScore(*t.form);
-    for (int k = 1; k <= 10; ++k) {
-      const auto& got = t.form->HighScores[static_cast<size_t>(k - 1)];
-      if (k == c.place) {
-        EXPECT_EQ(got.Name, "Ann") << c.name;
-        EXPECT_EQ(got.Score, c.score) << c.name;
-      } else {
-        EXPECT_EQ(got.Name, before[static_cast<size_t>(k - 1)].Name) << c.name << " place " << k;
-      }
+    std::string names;
+    for (const auto& entry : t.form->HighScores) names += entry.Name;
+    EXPECT_EQ(names, c.after.empty() ? "ABCDEFGHIJ" : c.after) << c.name;
+    for (size_t k = 0; k < 10; ++k) {
+      const auto& entry = t.form->HighScores[k];
+      const size_t from = static_cast<size_t>(entry.Name[0] - 'A');
+      EXPECT_EQ(entry.Score, entry.Name == "n" ? c.score : c.table[from]) << c.name << " " << k;
     }
-    EXPECT_EQ(t.form->Scene, c.place == 0 ? 8 : 6) << c.name;
+    EXPECT_EQ(t.form->Scene, c.after.empty() ? 8 : 6) << c.name;
   }
-  // No name, no entry.
+}
+
+// The name stored is the one in the box at the moment of Enter, even when letters came in the same
+// frame as Enter; an empty box stores nothing.
+TEST(StoreHighScoreTest, TheNameIsTakenFromTheBoxAtEnter) {
   TestForm t;
   ToMenu(t);
   t.form->SwitchScene(8);
   t.form->Score = 99999;
-  t.form->PlayerName.clear();
+  t.form->PlayerName = "Old";
+  t.form->Edit2.Text.clear();
   StoreHighScore(*t.form);
   EXPECT_EQ(t.form->Scene, 8);
   EXPECT_EQ(t.form->HighScores[0].Score, DefaultHighScores()[0].Score);
+
+  TestForm u;
+  ToMenu(u);
+  u.form->Score = Tenth();
+  u.form->Edit2.Text.clear();
+  u.form->SwitchScene(8);
+  u.Advance(5010);
+  ASSERT_TRUE(u.form->Flags.GameEnterName);
+  u.form->FormKeyDown('B', {});
+  u.Frames(1);
+  for (uint16_t key : {uint16_t{'O'}, uint16_t{'B'}, uint16_t{vk::Return}})
+    u.form->FormKeyDown(key, {});
+  EXPECT_EQ(u.form->Scene, 6);
+  EXPECT_EQ(u.form->HighScores[9].Name, "BOB");
 }
 
 // ---- typing ----
@@ -276,16 +293,44 @@ TEST(TypeEntryKeyTest, LimitsOfWidthAndLength) {
   for (uint16_t key : {vk::Back, vk::Space, vk::Return, uint16_t{0xBD}})
     TypeEntryKey(f, f.Edit1, key, {});
   EXPECT_EQ(f.Edit1.Text, std::string(11, '1'));
-  // Keys whose codes are lower-case letters give lower-case letters (keypad 1 is 'a').
-  f.Edit2.Text.clear();
-  TypeEntryKey(f, f.Edit2, 0x61, {});
-  TypeEntryKey(f, f.Edit2, 0x7A, {});  // F11
-  EXPECT_EQ(f.Edit2.Text, "az");
   // Nothing is typed while typing is off.
+  f.Edit2.Text = "az";
   f.Flags.GamegoEdit = false;
   TypeEntryKey(f, f.Edit2, 'Q', {});
   TypeEntryKey(f, f.Edit2, vk::Back, {});
   EXPECT_EQ(f.Edit2.Text, "az");
+}
+
+// Letter keys give capitals and both rows of digit keys give digits; the keypad's operators and
+// the function keys, whose codes lie among the lower-case letters, give nothing.
+TEST(TypeEntryKeyTest, WhatEachKeyTypes) {
+  struct Case {
+    uint16_t key;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {'A', "A"}, {'Z', "Z"}, {'0', "0"}, {'9', "9"}, {96, "0"}, {97, "1"},
+      {101, "5"}, {105, "9"}, {106, ""},  {107, ""},  {109, ""}, {110, ""},
+      {111, ""},  {112, ""},  {117, ""},  {122, ""},  {123, ""}, {vk::Space, ""},
+  };
+  TestForm t;
+  ToMenu(t);
+  TMainForm& f = *t.form;
+  f.Flags.GamegoEdit = true;
+  for (const Case& c : cases) {
+    for (TEdit* field : {&f.Edit1, &f.Edit2}) {
+      field->Text.clear();
+      f.EditTextWidth = 0;
+      TypeEntryKey(f, *field, c.key, {});
+      EXPECT_EQ(field->Text, c.typed) << "key " << c.key;
+    }
+  }
+  // A keypad digit keeps the width limit of the digit it types: "4" is 40 pixels, "1" only 18.
+  f.Edit2.Text.clear();
+  f.EditTextWidth = 330;
+  TypeEntryKey(f, f.Edit2, 100, {});
+  TypeEntryKey(f, f.Edit2, 97, {});
+  EXPECT_EQ(f.Edit2.Text, "1");
 }
 
 TEST(TypeEntryKeyTest, KeysWithinOneFrameAreCheckedAgainstTheSameWidth) {

@@ -1,6 +1,7 @@
 #include "app/frame_loop.h"
 
 #include "app/main_form.h"
+#include "persist/config_file.h"
 
 namespace frothwick {
 
@@ -28,6 +29,11 @@ bool RunOneDueTick(TMainForm& form) {
     return true;
   }
   return false;
+}
+
+void EndOnQuitRequest(TMainForm& form) {
+  SaveConfig(form);
+  form.Terminate();
 }
 
 }  // namespace frothwick

@@ -17,5 +17,8 @@ std::optional<int64_t> NextTickDue(const TMainForm& form);
 // Runs the one tick that is due first, if any is due at or before the clock's time. Returns false
 // when none is due.
 bool RunOneDueTick(TMainForm& form);
+// Ends the game on a request from outside (a termination signal): saves the settings, then ends
+// the message loop as a confirmed quit does.
+void EndOnQuitRequest(TMainForm& form);
 
 }  // namespace frothwick

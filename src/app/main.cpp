@@ -10,6 +10,7 @@
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/error.h"
+#include "platform/quit_signals.h"
 #include "platform/random.h"
 #include "platform/sdl_platform.h"
 
@@ -55,6 +56,7 @@ void Dispatch(TMainForm& form, const PlatformEvent& e) {
 int main(int argc, char** argv) {
   (void)argc;
   (void)argv;
+  InstallQuitSignalHandlers();
   const GameFolders folders = FindGameFolders(SdlPlatform::ExecutableDir());
   SdlPlatform sdl;
   std::string why;
@@ -85,7 +87,13 @@ int main(int argc, char** argv) {
   }
 
   // The message loop: sleep until the next event or tick is due, never spin.
+  bool endedBySignal = false;
   while (!form.Terminated()) {
+    if (PendingQuitSignal() != 0) {
+      EndOnQuitRequest(form);
+      endedBySignal = true;
+      break;
+    }
     const auto due = NextTickDue(form);
     const int64_t now = clock.NowMs();
     const int timeout = due ? static_cast<int>(std::clamp<int64_t>(*due - now, 0, 1000)) : 1000;
@@ -99,6 +107,7 @@ int main(int argc, char** argv) {
     while (!form.Terminated() && RunOneDueTick(form)) {
     }
   }
-  ExitLink(form);
+  // A logout or Ctrl+C ends the game without opening a browser.
+  if (!endedBySignal) ExitLink(form);
   return 0;
 }

@@ -188,10 +188,15 @@ void TMainForm::DXDrawMouseDown(MouseButton button, int x, int y) {
 }
 
 void TMainForm::FormClose() {
-  if (!Flags.GameMainExit) {
-    Game.Paused = 0;
-    GameMainExitClick(*this);
+  if (Flags.GameMainExit) return;
+  if (Scene == 3) {
+    // Over the name entry the game is already over: nothing to ask (as Esc).
+    if (Flags.GameEnterName) return;
+    // A pause ends as P ends it, so the timed phase it held back runs again after "No".
+    if (Game.Paused != 0) TogglePause(*this);
   }
+  Game.Paused = 0;
+  GameMainExitClick(*this);
 }
 
 void TMainForm::FormResize() {

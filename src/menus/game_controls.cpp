@@ -88,17 +88,20 @@ void QuitConfirmationClick(TMainForm& form) {
 
 }  // namespace
 
+void TogglePause(TMainForm& form) {
+  GameState& game = form.Game;
+  game.Paused = game.Paused != 0 ? 0 : 1;
+  game.LevelIntro = 0;
+  form.Timer1.SetEnabled(!form.Timer1.Enabled());
+}
+
 void GameKeyDown(TMainForm& form, uint16_t key, ShiftState shift) {
   GameState& game = form.Game;
   if (form.Flags.GameEnterName) {
     TypeEntryKey(form, form.Edit2, key, shift);
     if (key == vk::Return && !shift.alt) StoreHighScore(form);
   }
-  if (key == kKeyP && !form.Flags.GameMainExit && !form.Flags.GameEnterName) {
-    game.Paused = game.Paused != 0 ? 0 : 1;
-    game.LevelIntro = 0;
-    form.Timer1.SetEnabled(!form.Timer1.Enabled());
-  }
+  if (key == kKeyP && !form.Flags.GameMainExit && !form.Flags.GameEnterName) TogglePause(form);
   // Any key with Ctrl held throws, the Ctrl key's own press included.
   if (key == vk::Space || shift.ctrl || (key == vk::Return && !shift.alt)) RequestThrow(game);
   if (key == vk::Escape && game.Paused == 0 && !form.Flags.GameEnterName) GameMainExitClick(form);

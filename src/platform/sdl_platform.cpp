@@ -229,7 +229,8 @@ SdlPlatform::~SdlPlatform() {
 
 bool SdlPlatform::Open(const std::string& dataDir, std::string& why) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  // Ctrl+C and SIGTERM end the process as usual; only the window's close button asks first.
+  // The game handles SIGINT and SIGTERM itself (quit_signals.h); SDL must not turn them into the
+  // window's close request, which only asks.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {

@@ -3,6 +3,7 @@
 #include "app/main_form.h"
 #include "menus/menu_items.h"
 #include "online/score_submission.h"
+#include "persist/config_file.h"
 
 namespace frothwick {
 
@@ -12,6 +13,11 @@ namespace {
 constexpr int kLetterWidths[26] = {30, 28, 23, 28, 24, 23, 25, 28, 14, 26, 29, 25, 42,
                                    36, 27, 28, 26, 29, 27, 27, 30, 27, 45, 29, 28, 26};
 constexpr int kDigitWidths[10] = {18, 37, 40, 40, 38, 39, 38, 40, 38, 38};  // '1'..'9', '0'
+
+// Key codes of the numeric keypad's 0 (its digits follow in order) and of F12, the last of the
+// keypad and function keys whose codes lie among the lower-case letters.
+constexpr uint16_t kKeypad0 = 96;
+constexpr uint16_t kLastFunctionKey = 123;
 
 struct FieldLimits {
   int pixels;
@@ -32,6 +38,14 @@ double MeasureEntryText(std::string_view text) {
   double width = 0;
   for (char c : text) width += GlyphWidth(c) + 2.5;
   return width;
+}
+
+char EntryCharOfKey(uint16_t key) {
+  if (key >= kKeypad0 && key <= kKeypad0 + 9) return static_cast<char>('0' + (key - kKeypad0));
+  // The keypad's operators and decimal point, and the function keys: no character.
+  if (key > kKeypad0 + 9 && key <= kLastFunctionKey) return '\0';
+  if (key > 0xFF) return '\0';
+  return static_cast<char>(key);
 }
 
 Palka::Palka(SpriteEngine& engine, TMainForm& form) : TImageSprite(engine), form_(form) {
@@ -66,8 +80,7 @@ void TypeEntryKey(TMainForm& form, TEdit& field, uint16_t key, ShiftState shift)
   if (!form.Flags.GamegoEdit) return;
   const FieldLimits limits = (&field == &form.Edit1) ? FieldLimits{375, 12} : FieldLimits{360, 10};
   if (key == vk::Back && !field.Text.empty()) field.Text.pop_back();
-  if (key > 0xFF) return;
-  const char c = static_cast<char>(key);
+  const char c = EntryCharOfKey(key);
   const int w = GlyphWidth(c);
   if (static_cast<int>(form.EditTextWidth) + w <= limits.pixels &&
       field.Text.size() < limits.chars && EntryAlphabet.find(c) != std::string_view::npos)
@@ -98,12 +111,22 @@ int32_t TenthScore(const TMainForm& form) {
   return form.HighScores[9].Score;
 }
 
+void PlaceHighScore(HighScoreTable& table, const TLocal_HighScores& entry) {
+  size_t place = 9;  // 0-based: the tenth place
+  for (size_t k = 0; k < 9; ++k)
+    if (table[k].Score <= entry.Score) --place;
+  // The entries from that place down move one place lower; the old tenth drops off.
+  for (size_t k = 9; k > place; --k) table[k] = std::move(table[k - 1]);
+  table[place] = entry;
+}
+
 void StoreHighScore(TMainForm& form) {
+  // The box as it is now: letters typed in this frame count too.
+  form.PlayerName = form.Edit2.Text;
   if (form.PlayerName.empty() || form.Score < TenthScore(form)) return;
-  int place = 10;
-  for (int k = 1; k <= 9; ++k)
-    if (form.HighScores[static_cast<size_t>(k - 1)].Score <= form.Score) --place;
-  form.HighScores[static_cast<size_t>(place - 1)] = TLocal_HighScores{form.PlayerName, form.Score};
+  PlaceHighScore(form.HighScores, TLocal_HighScores{form.PlayerName, form.Score});
+  // On disk at once: a logout or a crash before the table is left keeps the new entry.
+  SaveConfig(form);
   if (form.Flags.GameSendResult) SubmitScore(form);
   form.SwitchScene(6);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "persist/high_scores.h"
 #include "platform/input.h"
 #include "platform/sprite_engine.h"
 
@@ -36,6 +37,9 @@ class Palka : public TImageSprite {
 
 // Creates one caret where it belongs in the current scene.
 void CreateCaret(TMainForm& form);
+// The character a key types: letters give capitals, the digit keys of the main row and of the
+// keypad give digits; a key that types no character gives '\0'.
+char EntryCharOfKey(uint16_t key);
 // Applies one key press to a text field (Edit1: the country, Edit2: the player name).
 void TypeEntryKey(TMainForm& form, TEdit& field, uint16_t key, ShiftState shift);
 
@@ -44,6 +48,9 @@ void GameEnterNameClick(TMainForm& form);
 void GameSendResultClick(TMainForm& form);
 // Draws the score and the typed name over the name-entry panel.
 void DrawNameEntry(TMainForm& form);
+// Inserts an entry at the place its score reaches (below the better and equal scores of places 1
+// to 9); the entries from there down move one place lower and the old tenth drops off.
+void PlaceHighScore(HighScoreTable& table, const TLocal_HighScores& entry);
 // Stores the score at its place when a name is given and the score reaches the table.
 void StoreHighScore(TMainForm& form);
 // The score of place 10.

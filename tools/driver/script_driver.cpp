@@ -8,6 +8,7 @@
 #include "app/frame_loop.h"
 #include "platform/audio_output.h"
 #include "platform/error.h"
+#include "platform/quit_signals.h"
 #include "platform/sdl_surface.h"
 
 namespace frothwick {
@@ -185,6 +186,8 @@ VirtualMusicLibrary& ScriptDriver::Music() {
 
 void ScriptDriver::AdvanceTo(int64_t target) {
   while (true) {
+    // As the real loop, the game notices a termination signal whenever it wakes up.
+    if (PendingQuitSignal() != 0 && !form_->Terminated()) EndOnQuitRequest(*form_);
     const auto due = NextTickDue(*form_);
     if (!due || *due > target || form_->Terminated()) break;
     if (*due > clock_.NowMs()) clock_.Set(*due);
