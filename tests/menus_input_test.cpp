@@ -400,13 +400,14 @@ TEST(MenuKeyTest, KeysOfEachScene) {
 TEST(MenuKeyTest, EscapeOnTheOptionsKeepsTheTypedCountry) {
   TestForm t;
   Open(t, 5, false);
-  for (uint16_t key : {uint16_t{'P'}, uint16_t{'e'}, uint16_t{'R'}, uint16_t{'8'}})
+  // 101 is the keypad's 5.
+  for (uint16_t key : {uint16_t{'P'}, uint16_t{101}, uint16_t{'R'}, uint16_t{'8'}})
     t.form->FormKeyDown(key, {});
-  EXPECT_EQ(t.form->Edit1.Text, "PeR8");
+  EXPECT_EQ(t.form->Edit1.Text, "P5R8");
   t.form->FormKeyDown(vk::Escape, {});
   EXPECT_EQ(t.form->Scene, 2);
-  EXPECT_EQ(t.form->Edit1.Text, "PeR8");
-  EXPECT_EQ(t.form->Country, "PeR8");  // saved on leaving
+  EXPECT_EQ(t.form->Edit1.Text, "P5R8");
+  EXPECT_EQ(t.form->Country, "P5R8");  // saved on leaving
   EXPECT_FALSE(t.form->Flags.GamegoEdit);
 }
 
