@@ -4,6 +4,7 @@
 
 #include "app/main_form.h"
 #include "app/scenes.h"
+#include "app/version.h"
 #include "audio/sound.h"
 #include "menus/menu_items.h"
 #include "screens/text_entry.h"
@@ -69,7 +70,7 @@ constexpr PageLine kPage2[] = {
 
 constexpr PageLine kPage3[] = {
     {130, 110, 18, "ABOUT"},
-    {300, 200, 16, "FROTHWICK, v.2.0"},
+    {300, 200, 16, "FROTHWICK, v." FROTHWICK_VERSION_SHORT},
     {300, 260, 12, "(c) 2026 Frothwick developers"},
     {300, 290, 12, "www.frothwick.example"},
 };

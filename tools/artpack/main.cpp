@@ -3,10 +3,13 @@
 //   artpack pack --art DIR --font FACE.otf --out Graphic.dxg [--icon icon.png]
 //   artpack sheet --font FACE.otf --archive Graphic.dxg --out contact-sheet.png
 //   artpack scene --font FACE.otf --archive Graphic.dxg --out still.png NAME@X,Y[#FRAME] ...
+//   artpack icons --art DIR --font FACE.otf --out DIR --sizes 16,32,...
 //
 // `pack` reads DIR/pictures.txt, renders every picture and writes the archive (and the window
 // icon); `sheet` renders a contact sheet of an archive for review; `scene` draws pictures at given
-// places, a still for checking a layout.
+// places, a still for checking a layout; `icons` renders the game's desktop icon as
+// DIR/frothwick-SIZE.png for each size and as the scalable DIR/frothwick.svg.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -14,6 +17,8 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "archive.h"
 #include "contact.h"
@@ -27,7 +32,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: artpack pack --art DIR --font FACE --out ARCHIVE [--icon PNG]\n"
                "       artpack sheet --font FACE --archive ARCHIVE --out PNG\n"
-               "       artpack scene --font FACE --archive ARCHIVE --out PNG NAME@X,Y[#F]...\n");
+               "       artpack scene --font FACE --archive ARCHIVE --out PNG NAME@X,Y[#F]...\n"
+               "       artpack icons --art DIR --font FACE --out DIR --sizes N,N,...\n");
   return 2;
 }
 
@@ -46,13 +52,34 @@ std::string SafeFileName(const std::string& name, std::map<std::string, int>& us
   return f + ".png";
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
+void WriteFile(const std::string& path, const std::string_view data) {
   const std::string tmp = path + ".tmp";
   std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
   out.close();
   if (!out || std::rename(tmp.c_str(), path.c_str()) != 0)
     throw artpack::RecipeError("cannot write " + path);
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
+  WriteFile(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
+// "16,32,48" -> {16, 32, 48}; anything else is refused.
+std::vector<int> ParseSizes(const std::string& text) {
+  std::vector<int> sizes;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    const size_t comma = std::min(text.find(',', pos), text.size());
+    const std::string item = text.substr(pos, comma - pos);
+    char* end = nullptr;
+    const long n = std::strtol(item.c_str(), &end, 10);
+    if (item.empty() || *end != '\0' || n < 1 || n > 4096)
+      throw artpack::RecipeError("bad icon size \"" + item + "\"");
+    sizes.push_back(static_cast<int>(n));
+    pos = comma + 1;
+  }
+  return sizes;
 }
 
 }  // namespace
@@ -93,6 +120,19 @@ int main(int argc, char** argv) {
       artpack::WriteArchive(opt["--out"], pictures);
       if (opt.count("--icon") != 0) WriteFile(opt["--icon"], renderer.RenderIcon());
       std::printf("artpack: %zu pictures in %s\n", pictures.size(), opt["--out"].c_str());
+      return 0;
+    }
+    if (command == "icons") {
+      if (opt.count("--art") == 0 || opt.count("--sizes") == 0) return Usage();
+      const std::string dir = opt["--art"];
+      const artpack::Recipe recipe = artpack::LoadRecipe(dir + "/pictures.txt");
+      const artpack::Renderer renderer(dir, recipe);
+      const std::vector<int> sizes = ParseSizes(opt["--sizes"]);
+      const std::string out = opt["--out"];
+      for (const int size : sizes)
+        WriteFile(out + "/frothwick-" + std::to_string(size) + ".png", renderer.RenderIcon(size));
+      WriteFile(out + "/frothwick.svg", renderer.RenderIconSvg(sizes.back()));
+      std::printf("artpack: %zu icons and a scalable icon in %s\n", sizes.size(), out.c_str());
       return 0;
     }
     if (command == "sheet") {

@@ -1,5 +1,6 @@
 #include "render.h"
 
+#include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <librsvg/rsvg.h>
@@ -345,13 +346,12 @@ RenderedPicture Renderer::Render(const PictureSpec& spec) const {
   return out;
 }
 
-std::vector<uint8_t> Renderer::RenderIcon() const {
+void Renderer::DrawIcon(void* cairoContext, int size) const {
+  auto* cr = static_cast<cairo_t*>(cairoContext);
   const IconSpec& ic = recipe_.icon;
   const std::string svg = Source(ic.svg, ic.drink, {});
   Handle h = Load(svg, "icon");
-  Surface surf(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ic.size, ic.size));
-  cairo_t* cr = cairo_create(surf.get());
-  const RsvgRectangle viewport{0, 0, static_cast<double>(ic.size), static_cast<double>(ic.size)};
+  const RsvgRectangle viewport{0, 0, static_cast<double>(size), static_cast<double>(size)};
   GError* err = nullptr;
   bool ok = false;
   if (ic.element.empty()) {
@@ -362,14 +362,54 @@ std::vector<uint8_t> Renderer::RenderIcon() const {
       throw RecipeError("icon: " + ic.svg + " has no element " + ic.element);
     ok = rsvg_handle_render_element(h.get(), cr, id.c_str(), &viewport, &err);
   }
-  cairo_destroy(cr);
   if (!ok) {
     std::string why = err != nullptr ? err->message : "unknown error";
     if (err != nullptr) g_error_free(err);
     throw RecipeError("icon: rendering failed: " + why);
   }
+}
+
+std::vector<uint8_t> Renderer::RenderIcon() const {
+  return RenderIcon(recipe_.icon.size);
+}
+
+std::vector<uint8_t> Renderer::RenderIcon(int size) const {
+  if (size < 1 || size > 4096) throw RecipeError("icon: bad size " + std::to_string(size));
+  Surface surf(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
+  cairo_t* cr = cairo_create(surf.get());
+  try {
+    DrawIcon(cr, size);
+  } catch (...) {
+    cairo_destroy(cr);
+    throw;
+  }
+  cairo_destroy(cr);
   cairo_surface_flush(surf.get());
   return EncodePng(surf.get());
+}
+
+std::string Renderer::RenderIconSvg(int size) const {
+  std::string out;
+  const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  {
+    Surface surf(cairo_svg_surface_create_for_stream(append, &out, size, size));
+    cairo_svg_surface_set_document_unit(surf.get(), CAIRO_SVG_UNIT_PX);
+    cairo_t* cr = cairo_create(surf.get());
+    try {
+      DrawIcon(cr, size);
+    } catch (...) {
+      cairo_destroy(cr);
+      throw;
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surf.get());
+    if (cairo_surface_status(surf.get()) != CAIRO_STATUS_SUCCESS)
+      throw RecipeError("icon: the scalable icon could not be written");
+  }
+  return out;
 }
 
 }  // namespace artpack

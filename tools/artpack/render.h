@@ -27,12 +27,16 @@ class Renderer {
  public:
   Renderer(std::string artDir, const Recipe& recipe) : dir_(std::move(artDir)), recipe_(recipe) {}
   RenderedPicture Render(const PictureSpec& spec) const;
-  // The window icon: one element of a source, fitted into a square.
+  // The window icon: one element of a source, fitted into a square (PNG bytes), at the recipe's
+  // size or at a given one; and the same drawing as a scalable SVG document of that size.
   std::vector<uint8_t> RenderIcon() const;
+  std::vector<uint8_t> RenderIcon(int size) const;
+  std::string RenderIconSvg(int size) const;
 
  private:
   std::string Source(const std::string& file, int drink,
                      const std::map<std::string, std::string>& subst) const;
+  void DrawIcon(void* cairoContext, int size) const;
   std::string dir_;
   const Recipe& recipe_;
 };
