@@ -12,7 +12,8 @@
 // directions, focus, maximise, resize, close, Alt+Enter, bursts of arrivals that end games, names
 // typed, and now and then a termination signal at the end). A broken invariant stops the script
 // with exit code 1 and a message naming the seed, the step and the command. The last line of
-// output sums up the run: `monkey seed S: C commands, V virtual ms, ...`.
+// output sums up the run: `# monkey seed S: C commands, V virtual ms, ...` (a comment, so echoed
+// output replays as it is).
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -160,7 +161,7 @@ class Monkey {
       Do("advance 0");
       if (!driver_.Form().Terminated()) Fail("a termination signal did not end the game");
     }
-    std::cout << "monkey seed " << seed_ << ": " << commands_ << " commands, "
+    std::cout << "# monkey seed " << seed_ << ": " << commands_ << " commands, "
               << driver_.Clock().NowMs() << " virtual ms, " << gamesStarted_ << " games, "
               << gameOvers_ << " game overs, " << namesStored_ << " names stored, scenes";
     for (int s : scenesSeen_) std::cout << ' ' << s;
