@@ -186,6 +186,32 @@ TEST_F(AudioPlayback, RealWaveListKeepsCopyLimitsAndStops) {
   EXPECT_EQ(waves.PlayingCopies("cup_dead").size(), 1u);
 }
 
+// Each display-mode switch loads the sound archive again: the sounds are kept decoded, so the
+// file is not read again (here it is damaged in between, and both lists still load and play),
+// while another archive is read as usual.
+TEST_F(AudioPlayback, LoadingTheSameArchiveAgainReadsNothing) {
+  std::string why;
+  std::unique_ptr<SdlAudioOutput> out = SdlAudioOutput::Open(why);
+  if (!out) GTEST_SKIP() << "no audio device: " << why;
+  SdlWaveList& real = out->SdlWaves();
+  VirtualWaveList virtualList;
+  real.LoadFromFile(Archive());
+  virtualList.LoadFromFile(Archive());
+  real.Play("hum");
+  { std::ofstream(Archive(), std::ios::trunc) << "damaged since"; }
+  ASSERT_THROW(ReadSoundArchive(Archive()), PlatformError);
+  for (int i = 0; i < 3; ++i) {
+    real.LoadFromFile(Archive());
+    virtualList.LoadFromFile(Archive());
+  }
+  EXPECT_TRUE(real.PlayingCopies("hum").empty()) << "the chunks were not rebuilt";
+  real.Play("hum");
+  EXPECT_EQ(real.PlayingCopies("hum").size(), 1u);
+  virtualList.Play("pair");
+  EXPECT_THROW(real.LoadFromFile((dir_ / "absent.dxw").string()), PlatformError);
+  EXPECT_THROW(virtualList.LoadFromFile((dir_ / "absent.dxw").string()), PlatformError);
+}
+
 // The song player's mixer hook, called directly on buffers of our own (no device needed).
 TEST_F(AudioPlayback, SongPlayerRendersThroughItsHookAndReportsTheOrder) {
   SdlMusicLibrary music(44100);

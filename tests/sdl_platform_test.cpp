@@ -56,6 +56,39 @@ TEST(SdlSurfaceTest, DrawsFramesWithoutTheirTransparentColourAndTextInTheStandIn
   EXPECT_EQ(at(400, 400), 0x000040u);
 }
 
+// Every new score is a new text, so a long game passes the text cache's limit. Texts keep being
+// drawn whole (with their shadow) as the cache makes room, the cache stays within its limit, and
+// a text drawn every frame is never rendered again.
+TEST(SdlSurfaceTest, TextCacheMakesRoomWithoutLosingTextsInUse) {
+  SdlSurface surface(nullptr, FindDistressFont(FROTHWICK_DATA_DIR));
+  std::string why;
+  ASSERT_TRUE(surface.Initialize(false, why)) << why;
+  int w = 0, h = 0;
+  auto frame = [&](const std::string& text, bool readBack) {
+    surface.Fill(0x000040);
+    surface.TextOut(10, 10, "Lives 3", 15, 0xFFFF00);
+    surface.TextOut(100, 100, text, 15, 0xFFFF00);
+    surface.Flip();
+    return readBack ? ReadBack(surface, w, h) : std::vector<uint32_t>();
+  };
+  frame("Score 0", false);
+  const uint64_t firstRenders = surface.TextRenders();
+  const int half = static_cast<int>(SdlSurface::kTextCacheLimit / 2);
+  for (int score = 1; score < 3 * half; ++score) {
+    // Each new text brings two textures (text and shadow), so the limit is passed near `half`:
+    // there each first drawing must look exactly like the same text drawn again.
+    const bool near = score > half - 6 && score < half + 6;
+    const std::string text = "Score " + std::to_string(score * 10);
+    const auto first = frame(text, near);
+    if (near) {
+      EXPECT_EQ(first, frame(text, true)) << text << " drawn without its shadow";
+    }
+    ASSERT_LE(surface.CachedTexts(), SdlSurface::kTextCacheLimit);
+  }
+  // "Lives 3" was drawn every frame: only the scores were rendered after the first frame.
+  EXPECT_EQ(surface.TextRenders() - firstRenders, static_cast<uint64_t>(2 * (3 * half - 1)));
+}
+
 TEST(SdlKeysTest, KeysArriveAsWindowsVirtualKeyCodes) {
   struct Case {
     int keycode;

@@ -56,6 +56,7 @@ void Dispatch(TMainForm& form, const PlatformEvent& e) {
 int main(int argc, char** argv) {
   (void)argc;
   (void)argv;
+  IgnoreFileSizeLimitSignal();
   InstallQuitSignalHandlers();
   const GameFolders folders = FindGameFolders(SdlPlatform::ExecutableDir());
   SdlPlatform sdl;
@@ -77,12 +78,9 @@ int main(int argc, char** argv) {
       static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 
   TMainForm form(services);
-  try {
-    form.FormCreate();
-    sdl.ShowWindow();
-    form.Show();
-  } catch (const PlatformError& e) {
-    SdlPlatform::ShowError(e.what());
+  if (!StartGame(
+          form, [&] { sdl.ShowWindow(); }, why)) {
+    SdlPlatform::ShowError(why);
     return 1;
   }
 

@@ -1,8 +1,13 @@
 #include "app/program.h"
 
-#include <filesystem>
+#include <signal.h>
 
+#include <filesystem>
+#include <new>
+
+#include "app/main_form.h"
 #include "online/score_submission.h"
+#include "platform/error.h"
 
 namespace frothwick {
 
@@ -16,8 +21,26 @@ std::string Pick(const char* name, const std::string& executableDir) {
 }
 }  // namespace
 
+void IgnoreFileSizeLimitSignal() {
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
 GameFolders FindGameFolders(const std::string& executableDir) {
   return GameFolders{Pick("Data", executableDir), Pick("Music", executableDir)};
+}
+
+bool StartGame(TMainForm& form, const std::function<void()>& showWindow, std::string& message) {
+  try {
+    form.FormCreate();
+    if (showWindow) showWindow();
+    form.Show();
+    return true;
+  } catch (const PlatformError& e) {
+    message = e.what();
+  } catch (const std::bad_alloc&) {
+    message = "There is not enough memory to start the game.";
+  }
+  return false;
 }
 
 void ExitLink(TMainForm& form) {

@@ -1,20 +1,17 @@
 #include "persist/config_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
 #include "app/main_form.h"
 #include "persist/base32_codec.h"
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <unistd.h>
-#define FROTHWICK_HAVE_FSYNC 1
-#endif
+#include "platform/file_read.h"
 
 namespace frothwick {
 
@@ -75,42 +72,80 @@ std::string ConfigText(const ConfigSettings& settings) {
   return out;
 }
 
+namespace {
+
+// The file a settings path stands for: a link (a settings file kept in a dotfiles folder) is
+// followed to the file it names, which need not exist yet.
+bool FollowLinks(const std::string& path, std::filesystem::path& target, std::string& error) {
+  namespace fs = std::filesystem;
+  target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(target, ec))) return true;
+    const fs::path link = fs::read_symlink(target, ec);
+    if (ec) {
+      error = "cannot follow " + target.string() + ": " + ec.message();
+      return false;
+    }
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+  error = "too many links from " + path;
+  return false;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error) {
-  const std::string temp = path + ".tmp";
-  std::FILE* file = std::fopen(temp.c_str(), "wb");
-  if (file == nullptr) {
+  std::filesystem::path target;
+  if (!FollowLinks(path, target, error)) return false;
+  const std::string file = target.string();
+  const std::string temp = file + ".tmp";
+  // Whatever has the temporary file's name (left by a save that was cut short, or planted there,
+  // perhaps a link to somewhere else) goes first; the new one is made afresh and never through a
+  // link, so the settings are written nowhere but beside their file.
+  ::unlink(temp.c_str());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
     error = "cannot create " + temp + ": " + ErrnoText(errno);
     return false;
   }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  bool ok = WriteAll(fd, bytes);
   int err = ok ? 0 : errno;
-  if (ok && std::fflush(file) != 0) {
-    ok = false;
-    err = errno;
-  }
-#ifdef FROTHWICK_HAVE_FSYNC
   // The new file must be on the disk before it takes the old one's place.
-  if (ok && ::fsync(::fileno(file)) != 0) {
+  if (ok && ::fsync(fd) != 0) {
     ok = false;
     err = errno;
   }
-#endif
-  if (std::fclose(file) != 0 && ok) {
+  if (::close(fd) != 0 && ok) {
     ok = false;
     err = errno;
   }
-  std::error_code ec;
   if (!ok) {
-    error = "cannot write " + temp + ": " + ErrnoText(err);
-    std::filesystem::remove(temp, ec);
+    error = "cannot write " + temp + ": " + ErrnoText(err != 0 ? err : ENOSPC);
+    ::unlink(temp.c_str());
     return false;
   }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    error = "cannot replace " + path + ": " + ec.message();
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
+    error = "cannot replace " + file + ": " + ErrnoText(errno);
+    ::unlink(temp.c_str());
     return false;
+  }
+  // And the new name must be on the disk too.
+  const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   return true;
 }
@@ -176,36 +211,12 @@ ConfigReadResult ReadConfigText(std::string_view bytes, ConfigSettings& settings
 }
 
 bool ReadConfigLines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (std::filesystem::is_directory(status)) {
-    error = path + " is a folder";
-    return false;
-  }
-  // A pipe or a device could block the start or never end.
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    error = path + " is not a regular file";
-    return false;
-  }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot open " + path + ": " + ErrnoText(errno);
-    return false;
-  }
+  // Only a regular file is read (a pipe or a device could block the start or never end), and
+  // only its beginning: every line the game keeps fits in it many times over.
+  std::string bytes;
+  if (!ReadRegularFile(path, kConfigFileLimit, bytes, error, OverLimit::ReadPrefix)) return false;
   ConfigLineSplitter splitter;
-  char buffer[4096];
-  while (!splitter.Full()) {
-    const size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    splitter.Feed(std::string_view(buffer, got));
-    if (got < sizeof buffer) break;
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int err = errno;
-  std::fclose(file);
-  if (failed) {
-    error = "cannot read " + path + ": " + ErrnoText(err);
-    return false;
-  }
+  splitter.Feed(bytes);
   lines = splitter.Finish();
   return true;
 }

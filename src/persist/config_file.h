@@ -11,7 +11,7 @@
 // number fitting 32 bits keeps that entry's score, and a file that cannot be read at all leaves the
 // defaults. The file is written whole into a temporary file beside it and renamed over the old one,
 // so there is never a half-written "Config.cfg"; a failed write keeps the old file and the game
-// goes on.
+// goes on. A "Config.cfg" that is a link keeps its link: the file it names is replaced.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +39,8 @@ void SaveConfig(TMainForm& form);
 inline constexpr int kConfigLineCount = 25;
 // Only this many alphabet characters of a line count; the rest of an overlong line is ignored.
 inline constexpr size_t kConfigLineLimit = 4096;
+// Only this many bytes at the start of the file are read.
+inline constexpr size_t kConfigFileLimit = 1u << 20;
 
 // What the file holds.
 struct ConfigSettings {
@@ -92,12 +94,15 @@ std::string PadWithPercent(std::string_view text);
 // Text without the "%" characters at its end.
 std::string_view StripPercent(std::string_view text);
 
-// Writes `bytes` into a temporary file beside `path`, then renames it over `path`. On failure the
-// old file is left as it was, the temporary file is removed and `error` says why.
+// Writes `bytes` into a new temporary file beside `path` (never through a link), then renames it
+// over `path`. When `path` is a link, the link stays and the file it names is replaced the same
+// way, beside it. On failure the old file is left as it was, the temporary file is removed and
+// `error` says why.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error);
 
-// Reads the lines of the file at `path` through a ConfigLineSplitter. False, with `error` set, when
-// the file cannot be read (a folder, no permission, not a regular file, a read error).
+// Reads the lines of the first kConfigFileLimit bytes of the file at `path` through a
+// ConfigLineSplitter. False, with `error` set, when the file cannot be read (a folder, no
+// permission, not a regular file, a read error).
 bool ReadConfigLines(const std::string& path, std::vector<std::string>& lines, std::string& error);
 
 // Reads decoded lines over `settings` (the part of ReadConfigText after splitting).

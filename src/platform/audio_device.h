@@ -14,6 +14,7 @@ class WaveList {
  public:
   virtual ~WaveList() = default;
   // Replaces the effects by those of the archive (cuts every playing copy). Throws PlatformError.
+  // The archive loaded last is not read again: its sounds are kept decoded in memory.
   virtual void LoadFromFile(const std::string& path) = 0;
   // Starts the named effect with its stored frequency, pan and volume, within its copy limit.
   // A name the list lacks is a PlatformError.

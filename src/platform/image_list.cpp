@@ -2,35 +2,19 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <atomic>
 #include <sstream>
 
 #include "platform/error.h"
+#include "platform/zip_reader.h"
 
 namespace frothwick {
 
 namespace {
 
 std::atomic<uint64_t> g_nextPictureId{1};
-
-std::vector<uint8_t> ReadEntry(zip_t* za, const std::string& name, const std::string& archive) {
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat(za, name.c_str(), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0)
-    throw PlatformError("The picture archive \"" + archive + "\" has no entry \"" + name + "\".");
-  std::vector<uint8_t> data(static_cast<size_t>(st.size));
-  zip_file_t* f = zip_fopen(za, name.c_str(), 0);
-  if (f == nullptr)
-    throw PlatformError("The picture archive \"" + archive + "\" cannot open \"" + name + "\".");
-  const zip_int64_t got = data.empty() ? 0 : zip_fread(f, data.data(), data.size());
-  zip_fclose(f);
-  if (got != static_cast<zip_int64_t>(data.size()))
-    throw PlatformError("The picture archive \"" + archive + "\" is damaged at \"" + name + "\".");
-  return data;
-}
 
 uint32_t ParseColour(const std::string& s) {
   if (s == "-" || s.empty()) return 0xFFFFFFFFu;
@@ -57,6 +41,21 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 
 void DecodePng(const std::vector<uint8_t>& png, int& width, int& height,
                std::vector<uint32_t>& pixels) {
+  // The header says the size before anything is decoded: the signature, then the IHDR chunk.
+  static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (png.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), png.begin()) ||
+      std::string(png.begin() + 12, png.begin() + 16) != "IHDR")
+    throw PlatformError("not a readable PNG: no PNG header");
+  const auto be32 = [&png](size_t at) {
+    return static_cast<uint32_t>(png[at]) << 24u | static_cast<uint32_t>(png[at + 1]) << 16u |
+           static_cast<uint32_t>(png[at + 2]) << 8u | static_cast<uint32_t>(png[at + 3]);
+  };
+  const uint32_t declaredWidth = be32(16);
+  const uint32_t declaredHeight = be32(20);
+  if (declaredWidth > kMostPictureSide || declaredHeight > kMostPictureSide ||
+      uint64_t{declaredWidth} * declaredHeight > kMostPicturePixels)
+    throw PlatformError("the picture is too large (" + std::to_string(declaredWidth) + "x" +
+                        std::to_string(declaredHeight) + ")");
   SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
   SDL_Surface* loaded = rw != nullptr ? IMG_LoadPNG_RW(rw) : nullptr;
   if (rw != nullptr) SDL_RWclose(rw);
@@ -64,6 +63,11 @@ void DecodePng(const std::vector<uint8_t>& png, int& width, int& height,
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);
   if (argb == nullptr) throw PlatformError(std::string("PNG conversion failed: ") + SDL_GetError());
+  if (static_cast<uint32_t>(argb->w) != declaredWidth ||
+      static_cast<uint32_t>(argb->h) != declaredHeight) {
+    SDL_FreeSurface(argb);
+    throw PlatformError("not a readable PNG: its size differs from its header");
+  }
   width = argb->w;
   height = argb->h;
   pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -91,6 +95,11 @@ const Picture& ImageList::Add(std::string name, int sheetWidth, int sheetHeight,
     throw PlatformError("The picture \"" + name + "\" has a frame larger than its sheet.");
   p->columns = sheetWidth / p->frameWidth;
   p->frameCount = p->columns * (sheetHeight / p->frameHeight);
+  if (p->frameCount > kMostFrames)
+    throw PlatformError("The picture \"" + name + "\" has more than " +
+                        std::to_string(kMostFrames) + " frames.");
+  if (argb.size() != static_cast<size_t>(sheetWidth) * static_cast<size_t>(sheetHeight))
+    throw PlatformError("The picture \"" + name + "\" does not hold its sheet's pixels.");
   p->transparent = transparent;
   for (auto& px : argb) {
     if (transparent != 0xFFFFFFFFu && (px & 0xFFFFFFu) == transparent) px = 0;
@@ -117,18 +126,11 @@ const Picture& ImageList::Add(std::string name, int sheetWidth, int sheetHeight,
 }
 
 void ImageList::LoadFromFile(const std::string& path) {
-  int err = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &err);
-  if (za == nullptr) {
-    zip_error_t ze;
-    zip_error_init_with_code(&ze, err);
-    std::string why = zip_error_strerror(&ze);
-    zip_error_fini(&ze);
-    throw PlatformError("Cannot read the picture archive \"" + path + "\": " + why + ".");
-  }
+  ZipReader archive(path, "picture", kPictureArchiveLimits);
   ImageList fresh;
-  try {
-    const auto manifest = ReadEntry(za, "manifest.tsv", path);
+  size_t totalPixels = 0;
+  {
+    const auto manifest = archive.Read("manifest.tsv");
     std::istringstream in(std::string(manifest.begin(), manifest.end()));
     std::string line;
     int lineNo = 0;
@@ -144,7 +146,11 @@ void ImageList::LoadFromFile(const std::string& path) {
       int h = 0;
       std::vector<uint32_t> px;
       try {
-        DecodePng(ReadEntry(za, f[1], path), w, h, px);
+        DecodePng(archive.Read(f[1]), w, h, px);
+        totalPixels += px.size();
+        if (totalPixels > kMostArchivePixels)
+          throw PlatformError("the pictures hold more than " + std::to_string(kMostArchivePixels) +
+                              " pixels in all");
         fresh.Add(f[0], w, h, std::move(px), std::stoi(f[2]), std::stoi(f[3]), ParseColour(f[4]));
       } catch (const std::logic_error&) {
         throw PlatformError("The picture archive \"" + path + "\" has a damaged manifest (line " +
@@ -154,11 +160,7 @@ void ImageList::LoadFromFile(const std::string& path) {
                             "\": " + e.what());
       }
     }
-  } catch (...) {
-    zip_discard(za);
-    throw;
   }
-  zip_discard(za);
   pictures_ = std::move(fresh.pictures_);
 }
 

@@ -13,7 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/zip_reader.h"
+
 namespace frothwick {
+
+// What the picture archive may hold, whatever it declares: the game's own archive is far below.
+inline constexpr ZipLimits kPictureArchiveLimits{256u << 20, 32u << 20, 256u << 20};
+inline constexpr uint32_t kMostPictureSide = 8192;
+inline constexpr uint64_t kMostPicturePixels = 16u << 20;  // one sheet: 64 MB of pixels
+inline constexpr uint64_t kMostArchivePixels = 64u << 20;  // all sheets together
+inline constexpr int kMostFrames = 4096;                   // frames of one sheet
 
 struct Picture {
   std::string name;

@@ -54,10 +54,13 @@ void SdlWaveList::Release() {
 }
 
 void SdlWaveList::LoadFromFile(const std::string& path) {
-  const std::vector<SoundWave> read = ReadSoundArchive(path);
+  if (path != decodedPath_ || decoded_.empty()) {
+    decoded_ = ReadSoundArchive(path);
+    decodedPath_ = path;
+  }
   std::map<std::string, Wave> loaded;
   try {
-    for (const SoundWave& s : read) {
+    for (const SoundWave& s : decoded_) {
       const std::vector<uint8_t> file = MonoWaveFile(s.samples, s.frequency);
       SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
       Mix_Chunk* chunk = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;

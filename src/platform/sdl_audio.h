@@ -14,6 +14,7 @@
 
 #include "platform/audio_device.h"
 #include "platform/audio_output.h"
+#include "platform/virtual_audio.h"
 
 struct Mix_Chunk;
 
@@ -47,6 +48,10 @@ class SdlWaveList final : public WaveList {
   int FreeChannel();
   void Release();
   std::map<std::string, Wave> waves_;
+  // The archive's sounds as decoded, kept so that loading the same archive again (each display
+  // mode switch does) only rebuilds the mixer's chunks.
+  std::string decodedPath_;
+  std::vector<SoundWave> decoded_;
 };
 
 class SdlMusicLibrary final : public MusicLibrary {

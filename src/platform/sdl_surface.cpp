@@ -105,6 +105,7 @@ void SdlSurface::DropTextures() {
   pictures_.clear();
   for (auto& [key, entry] : texts_) SDL_DestroyTexture(entry.texture);
   texts_.clear();
+  recentTexts_.clear();
 }
 
 void SdlSurface::Finalize() {
@@ -166,12 +167,19 @@ SDL_Texture* SdlSurface::TextTexture(std::string_view text, int pixelSize, uint3
   std::string key = std::to_string(pixelSize) + ':' + std::to_string(rgb) + ':';
   key.append(text);
   auto it = texts_.find(key);
-  if (it != texts_.end()) return it->second.texture;
+  if (it != texts_.end()) {
+    recentTexts_.splice(recentTexts_.begin(), recentTexts_, it->second.recent);
+    return it->second.texture;
+  }
   TTF_Font* font = FontOf(pixelSize);
   if (font == nullptr) return nullptr;
-  if (texts_.size() > 400) {
-    for (auto& [k, entry] : texts_) SDL_DestroyTexture(entry.texture);
-    texts_.clear();
+  // Only the least recently drawn texts make room, so the ones this frame has just fetched (a
+  // text and its shadow) stay valid until they are drawn.
+  while (texts_.size() >= kTextCacheLimit) {
+    auto oldest = texts_.find(recentTexts_.back());
+    SDL_DestroyTexture(oldest->second.texture);
+    texts_.erase(oldest);
+    recentTexts_.pop_back();
   }
   const SDL_Color colour{static_cast<Uint8>(rgb >> 16u), static_cast<Uint8>(rgb >> 8u),
                          static_cast<Uint8>(rgb), 255};
@@ -185,14 +193,15 @@ SDL_Texture* SdlSurface::TextTexture(std::string_view text, int pixelSize, uint3
       utf8 += static_cast<char>(0x80 | (c & 0x3Fu));
     }
   }
+  ++textRenders_;
   SDL_Surface* s = TTF_RenderUTF8_Blended(font, utf8.c_str(), colour);
   if (s == nullptr) return nullptr;
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, s);
-  const int w = s->w, h = s->h;
   SDL_FreeSurface(s);
   if (tex == nullptr) return nullptr;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  texts_[key] = TextEntry{tex, w, h};
+  recentTexts_.push_front(key);
+  texts_.emplace(std::move(key), TextEntry{tex, recentTexts_.begin()});
   return tex;
 }
 

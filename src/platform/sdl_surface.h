@@ -45,6 +45,12 @@ class SdlSurface final : public SurfaceBackend {
   bool FullScreen() const { return fullScreen_; }
   const char* RendererName() const;
 
+  // The text cache holds at most this many rendered texts; the least recently drawn goes first.
+  static constexpr size_t kTextCacheLimit = 400;
+  size_t CachedTexts() const { return texts_.size(); }
+  // How many texts were rendered with the font (cache misses) since the surface was made.
+  uint64_t TextRenders() const { return textRenders_; }
+
  private:
   SDL_Texture* TextureOf(const Picture& picture);
   TTF_Font* FontOf(int pixelSize);
@@ -61,10 +67,11 @@ class SdlSurface final : public SurfaceBackend {
   std::map<int, TTF_Font*> fonts_;
   struct TextEntry {
     SDL_Texture* texture;
-    int w;
-    int h;
+    std::list<std::string>::iterator recent;  // its place in recentTexts_
   };
   std::unordered_map<std::string, TextEntry> texts_;
+  std::list<std::string> recentTexts_;  // keys of texts_, most recently drawn first
+  uint64_t textRenders_ = 0;
   bool fontWarned_ = false;
 };
 

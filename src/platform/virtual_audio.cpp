@@ -1,7 +1,6 @@
 #include "platform/virtual_audio.h"
 
 #include <xmp.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,29 +11,11 @@
 
 #include "platform/error.h"
 #include "platform/xmp_module.h"
+#include "platform/zip_reader.h"
 
 namespace frothwick {
 
 namespace {
-
-std::vector<uint8_t> ReadEntry(zip_t* za, const std::string& entry, const std::string& archive) {
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat(za, entry.c_str(), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0)
-    throw PlatformError("The sound archive \"" + archive + "\" has no entry \"" + entry + "\".");
-  if (st.size > (64u << 20))
-    throw PlatformError("The sound archive \"" + archive + "\" holds an oversized \"" + entry +
-                        "\".");
-  std::vector<uint8_t> data(static_cast<size_t>(st.size));
-  zip_file_t* f = zip_fopen(za, entry.c_str(), 0);
-  if (f == nullptr)
-    throw PlatformError("The sound archive \"" + archive + "\" cannot open \"" + entry + "\".");
-  const zip_int64_t got = data.empty() ? 0 : zip_fread(f, data.data(), data.size());
-  zip_fclose(f);
-  if (got != static_cast<zip_int64_t>(data.size()))
-    throw PlatformError("The sound archive \"" + archive + "\" is damaged at \"" + entry + "\".");
-  return data;
-}
 
 uint32_t Le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -113,56 +94,44 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 }  // namespace
 
 std::vector<SoundWave> ReadSoundArchive(const std::string& path) {
-  int err = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &err);
-  if (za == nullptr) {
-    zip_error_t ze;
-    zip_error_init_with_code(&ze, err);
-    const std::string why = zip_error_strerror(&ze);
-    zip_error_fini(&ze);
-    throw PlatformError("The sound archive \"" + path + "\" cannot be read: " + why + ".");
-  }
+  ZipReader archive(path, "sound", kSoundArchiveLimits);
   std::vector<SoundWave> waves;
-  try {
-    const std::vector<uint8_t> m = ReadEntry(za, "manifest.txt", path);
-    std::istringstream in(std::string(m.begin(), m.end()));
-    std::string line;
-    if (!std::getline(in, line) || (line != "frothwick-sounds 1" && line != "frothwick-sounds 1\r"))
-      throw PlatformError("The sound archive \"" + path + "\" has no sound manifest.");
-    std::set<std::string> names;
-    int n = 1;
-    while (std::getline(in, line)) {
-      ++n;
-      if (line.empty() || line[0] == '#' || line == "\r") continue;
-      const std::string where = "The sound archive \"" + path + "\", line " + std::to_string(n);
-      const std::vector<std::string> f = SplitTabs(line);
-      if (f.size() != 7) throw PlatformError(where + ": expected 7 fields.");
-      SoundWave w;
-      w.name = f[0];
-      if (w.name.empty() || !names.insert(w.name).second)
-        throw PlatformError(where + ": empty or repeated name \"" + w.name + "\".");
-      w.frequency = Field(f[2], 1000, 192000, where);
-      w.pan = Field(f[3], -100, 100, where);
-      w.volume = Field(f[4], 0, 100, where);
-      w.loop = Field(f[5], 0, 1, where) == 1;
-      w.copies = Field(f[6], 0, 64, where);
-      w.samples = DecodeWave(ReadEntry(za, f[1], path), where + " (" + f[1] + ")");
-      waves.push_back(std::move(w));
-    }
-  } catch (...) {
-    zip_discard(za);
-    throw;
+  const std::vector<uint8_t> m = archive.Read("manifest.txt");
+  std::istringstream in(std::string(m.begin(), m.end()));
+  std::string line;
+  if (!std::getline(in, line) || (line != "frothwick-sounds 1" && line != "frothwick-sounds 1\r"))
+    throw PlatformError("The sound archive \"" + path + "\" has no sound manifest.");
+  std::set<std::string> names;
+  int n = 1;
+  while (std::getline(in, line)) {
+    ++n;
+    if (line.empty() || line[0] == '#' || line == "\r") continue;
+    const std::string where = "The sound archive \"" + path + "\", line " + std::to_string(n);
+    const std::vector<std::string> f = SplitTabs(line);
+    if (f.size() != 7) throw PlatformError(where + ": expected 7 fields.");
+    SoundWave w;
+    w.name = f[0];
+    if (w.name.empty() || !names.insert(w.name).second)
+      throw PlatformError(where + ": empty or repeated name \"" + w.name + "\".");
+    w.frequency = Field(f[2], 1000, 192000, where);
+    w.pan = Field(f[3], -100, 100, where);
+    w.volume = Field(f[4], 0, 100, where);
+    w.loop = Field(f[5], 0, 1, where) == 1;
+    w.copies = Field(f[6], 0, 64, where);
+    w.samples = DecodeWave(archive.Read(f[1]), where + " (" + f[1] + ")");
+    waves.push_back(std::move(w));
   }
-  zip_discard(za);
   return waves;
 }
 
 // ---- VirtualWaveList ----
 
 void VirtualWaveList::LoadFromFile(const std::string& path) {
+  if (path == loadedPath_ && !names_.empty()) return;
   std::vector<std::string> names;
   for (const SoundWave& w : ReadSoundArchive(path)) names.push_back(w.name);
   names_ = std::move(names);
+  loadedPath_ = path;
 }
 
 bool VirtualWaveList::Has(const std::string& name) const {

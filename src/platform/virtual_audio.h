@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio_device.h"
+#include "platform/zip_reader.h"
 
 namespace frothwick {
 
@@ -25,6 +26,9 @@ struct SoundWave {
   int copies = 0;                // simultaneous copies; 0 = no limit
   std::vector<int16_t> samples;  // mono PCM
 };
+
+// What the sound archive may hold, whatever it declares.
+inline constexpr ZipLimits kSoundArchiveLimits{256u << 20, 64u << 20, 256u << 20};
 
 // Reads and checks the whole archive. A missing, damaged or inconsistent archive is a
 // PlatformError naming the file.
@@ -47,6 +51,7 @@ class VirtualWaveList final : public WaveList {
  private:
   void Check(const std::string& name) const;
   bool record_;
+  std::string loadedPath_;  // the archive read last: loading it again reads nothing
   std::vector<std::string> names_;
   std::vector<std::string> started_;
 };

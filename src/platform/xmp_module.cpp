@@ -1,16 +1,20 @@
 #include "platform/xmp_module.h"
 
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <iostream>
+
+#include "platform/file_read.h"
 
 namespace frothwick {
 
 xmp_context LoadXmpModule(const std::string& path, int rate) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+  std::string bytes;
+  std::string error;
+  bool missing = false;
+  if (!ReadRegularFile(path, kSongFileLimit, bytes, error, OverLimit::Refuse, &missing)) {
+    // A missing song is simply not played; anything else is worth a word.
+    if (!missing) std::cerr << "Frothwick: the song is not played (" << error << ").\n";
+    return nullptr;
+  }
   xmp_context ctx = xmp_create_context();
   if (ctx == nullptr) return nullptr;
   if (xmp_load_module_from_memory(ctx, bytes.data(), static_cast<long>(bytes.size())) != 0) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/frame_loop.h"
+#include "app/program.h"
 #include "platform/audio_output.h"
 #include "platform/error.h"
 #include "platform/quit_signals.h"
@@ -276,12 +277,8 @@ nlohmann::json ScriptDriver::Dump(bool consume) {
 
 void ScriptDriver::Start() {
   started_ = true;
-  try {
-    form_->FormCreate();
-    form_->Show();
-  } catch (const PlatformError& e) {
-    throw ScriptError(std::string("the game could not start: ") + e.what());
-  }
+  std::string why;
+  if (!StartGame(*form_, nullptr, why)) throw ScriptError("the game could not start: " + why);
 }
 
 void ScriptDriver::RequireStarted(const std::string& command) const {

@@ -17,6 +17,7 @@
 using namespace frothwick;
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeLimitSignal();
   std::string dataDir, musicDir, workDir, scriptPath;
   bool render = true;
   for (int i = 1; i < argc; ++i) {

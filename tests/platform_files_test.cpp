@@ -1,0 +1,109 @@
+// Files the game reads that someone else may have replaced: only regular files are read, never
+// more than a limit, and a pipe never blocks; a song that cannot be read plays silence.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/file_read.h"
+#include "platform/sdl_audio.h"
+#include "platform/virtual_audio.h"
+#include "platform/xmp_module.h"
+
+namespace frothwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileReading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("frothwick-files-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  }
+  std::string Fifo(const std::string& name) const {
+    EXPECT_EQ(::mkfifo(Path(name).c_str(), 0600), 0);
+    return Path(name);
+  }
+  fs::path dir_;
+};
+
+TEST_F(FileReading, RegularFilesOnlyAndNeverPastTheLimit) {
+  const std::string ten = Put("ten", "0123456789");
+  fs::create_directory(Path("folder"));
+  const std::string fifo = Fifo("pipe");
+  struct Case {
+    std::string path;
+    size_t limit;
+    OverLimit over;
+    bool ok;
+    std::string bytesOrError;  // the bytes read, or a word of the error
+  } cases[] = {
+      {ten, 10, OverLimit::Refuse, true, "0123456789"},
+      {ten, 9, OverLimit::Refuse, false, "larger than 9 bytes"},
+      {ten, 4, OverLimit::ReadPrefix, true, "0123"},
+      {ten, 0, OverLimit::ReadPrefix, true, ""},
+      {Put("empty", ""), 10, OverLimit::Refuse, true, ""},
+      {Path("folder"), 10, OverLimit::Refuse, false, "is a folder"},
+      {fifo, 10, OverLimit::ReadPrefix, false, "not a regular file"},
+      {"/dev/zero", 10, OverLimit::ReadPrefix, false, "not a regular file"},
+      {Path("absent"), 10, OverLimit::Refuse, false, "cannot open"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = "left over";
+    std::string error;
+    bool missing = true;
+    const bool ok = ReadRegularFile(c.path, c.limit, bytes, error, c.over, &missing);
+    EXPECT_EQ(ok, c.ok) << c.path << " " << c.limit;
+    if (c.ok) {
+      EXPECT_EQ(bytes, c.bytesOrError) << c.path;
+    } else {
+      EXPECT_NE(error.find(c.bytesOrError), std::string::npos) << error;
+      EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    }
+    EXPECT_EQ(missing, c.path == Path("absent")) << c.path;
+  }
+}
+
+// A folder, a pipe with no writer, an oversized file and a damaged file named like a song give
+// no song (silence) and nothing thrown; the pipe answers at once instead of waiting for a writer.
+TEST_F(FileReading, UnreadableSongsGiveSilence) {
+  fs::create_directory(Path("1.xm"));
+  const std::string fifo = Fifo("2.xm");
+  {
+    std::ofstream big(Path("3.xm"), std::ios::binary);
+    big << std::string(1024, 'x');
+  }
+  fs::resize_file(Path("3.xm"), kSongFileLimit + 1);  // sparse: takes no room on disk
+  const std::string damaged = Put("4.xm", "Extended Module: not really");
+  for (const std::string& song : {Path("1.xm"), fifo, Path("3.xm"), damaged}) {
+    EXPECT_EXIT(
+        {
+          ::alarm(5);  // a blocked open ends the child, and the test fails
+          VirtualMusicLibrary virtualMusic;
+          SdlMusicLibrary realMusic(44100);
+          const bool silent =
+              virtualMusic.SongLoadFromFile(song) == 0 && realMusic.SongLoadFromFile(song) == 0;
+          std::exit(silent ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << song;
+  }
+}
+
+}  // namespace
+}  // namespace frothwick
