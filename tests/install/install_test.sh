@@ -140,7 +140,8 @@ run_game() { # $1: the folder the game must run in; the launcher is started by t
   game_pid=
   [ "$(stat -c %a "$want")" = 700 ] || fail "$want is not private to the player"
   found=$(find "$tmp" -name Config.cfg)
-  [ -z "$found" ] || [ "$found" = "$want/Config.cfg" ] || fail "Config.cfg is at: $found, not in $want"
+  # The game saves its settings when it is asked to end.
+  [ "$found" = "$want/Config.cfg" ] || fail "Config.cfg is at: ${found:-nowhere}, expected $want"
 }
 
 # With only HOME set, from another folder.
