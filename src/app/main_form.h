@@ -175,7 +175,8 @@ class TMainForm {
   // The standard frame of a scene: move, sweep, draw (no fill; a tiled backdrop covers it).
   void StandardSceneFrame();
   // Runs a handler, reporting a platform error to the player instead of letting it escape; the
-  // handler is abandoned where it failed, as the original did.
+  // handler stops where it failed, keeps what it had done, and the game goes on with the next
+  // event.
   void Guarded(const std::function<void()>& handler);
   // A path under the data folder or the music folder.
   std::string DataPath(std::string_view file) const;
