@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 
+#include "read_file.h"
 #include "styles.h"
 
 namespace artpack {
@@ -32,14 +33,6 @@ struct SurfaceDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw RecipeError("cannot read " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Replaces every occurrence of `from`, ignoring the case of letters (colours may be written
 // #FF00FF or #ff00ff).
@@ -242,7 +235,7 @@ std::vector<uint8_t> EncodePng(void* cairoSurface) {
 
 std::string Renderer::Source(const std::string& file, int drink,
                              const std::map<std::string, std::string>& subst) const {
-  std::string svg = ReadFile(dir_ + "/" + file);
+  std::string svg = frothwick::tools::ReadWholeFile(dir_ + "/" + file);
   if (drink >= 0) {
     const Drink& p = recipe_.placeholder;
     const Drink& d = recipe_.drinks.at(static_cast<size_t>(drink));

@@ -14,17 +14,10 @@
 #include <set>
 #include <sstream>
 
+#include "read_file.h"
 #include "synth.h"
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct Built {
   sfxsynth::Effect effect;
@@ -33,7 +26,7 @@ struct Built {
 
 Built Build(const std::string& path) {
   Built b;
-  b.effect = sfxsynth::ParseEffect(ReadText(path), path);
+  b.effect = sfxsynth::ParseEffect(frothwick::tools::ReadWholeFile(path), path);
   b.wave = sfxsynth::Render(b.effect);
   return b;
 }

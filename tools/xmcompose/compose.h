@@ -1,18 +1,14 @@
 // The composer: synthesized instruments from an instrument file and a text score become an XM
-// module.
+// module. The score's text (score.h), the instruments (instruments.h) and the chords (harmony.h)
+// each have their own file; this one arranges the sections into patterns.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
+#include "text.h"
 #include "xm.h"
 
 namespace xmcompose {
-
-class ScoreError : public std::runtime_error {
- public:
-  explicit ScoreError(const std::string& what) : std::runtime_error(what) {}
-};
 
 // Reads the instrument file, synthesizes every instrument a score uses, arranges the score.
 // `scorePath` names the score in messages; the score's `instruments` line is read relative to

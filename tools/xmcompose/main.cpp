@@ -16,16 +16,9 @@
 #include <sstream>
 
 #include "compose.h"
+#include "read_file.h"
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string DirOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -123,11 +116,13 @@ int main(int argc, char** argv) {
   const std::string cmd = argv[1];
   try {
     if (cmd == "song") {
-      Write(xmcompose::ComposeSong(ReadText(argv[2]), argv[2], DirOf(argv[2])), argv[3]);
+      Write(
+          xmcompose::ComposeSong(frothwick::tools::ReadWholeFile(argv[2]), argv[2], DirOf(argv[2])),
+          argv[3]);
     } else if (cmd == "render") {
       Render(argv[2], argv[3]);
     } else if (cmd == "tuning") {
-      Write(xmcompose::TuningModule(ReadText(argv[2]), argv[2]), argv[3]);
+      Write(xmcompose::TuningModule(frothwick::tools::ReadWholeFile(argv[2]), argv[2]), argv[3]);
     } else {
       std::cerr << "unknown command " << cmd << "\n";
       return 2;
