@@ -76,6 +76,23 @@ TEST(SplashTest, KeysAndClicksThatLeaveTheSplash) {
   }
 }
 
+TEST(FrameLoopTest, DueTicksRunInTimeOrderAndTimer1FirstAtTheSameInstant) {
+  struct Case {
+    int32_t timer1Ms;  // the frame is due at 30 ms
+    bool timer1First;
+  };
+  for (const Case c : {Case{20, true}, Case{30, true}, Case{40, false}}) {
+    SCOPED_TRACE(c.timer1Ms);
+    TestForm t;
+    t.form->Timer1.SetInterval(c.timer1Ms);
+    t.form->Timer1.SetEnabled(true);
+    t.clock.Set(40);  // both are due now
+    ASSERT_TRUE(RunOneDueTick(*t.form));
+    EXPECT_EQ(t.form->Timer1.Enabled(), !c.timer1First) << "Timer1's tick stops it";
+    EXPECT_EQ(*t.form->DXTimer.DueAt(), c.timer1First ? 30 : 60) << "the frame ran";
+  }
+}
+
 TEST(FrameHandlerTest, TicksDoNothingBeforeTheSurfaceIsInitialised) {
   TestForm t;
   t.form->FormCreate();

@@ -19,6 +19,11 @@ bool HasText(const TMainForm& form, const std::string& text, int x, int y, int s
 }
 
 TEST_F(Flow, NewGameStartsFrozenOnTheLevelIntro) {
+  // What the game before left behind.
+  form.Score = 990;
+  form.Level = 4;
+  form.Lives = 1;
+  form.Served = 7;
   StartGame({2, 1, 3});
   EXPECT_EQ(random.TakeBounds(), (std::vector<int32_t>{4, 4, 4}));
   const auto* barman = Find<TPlayerSprite>();
@@ -28,6 +33,8 @@ TEST_F(Flow, NewGameStartsFrozenOnTheLevelIntro) {
   EXPECT_EQ(form.Game.BarmanCounter, 4);
   EXPECT_EQ(form.Level, 1);
   EXPECT_EQ(form.Lives, 3);
+  EXPECT_EQ(form.Score, 0);
+  EXPECT_EQ(form.Served, 0);
   EXPECT_EQ(form.Game.LevelGoal, 10u);
   EXPECT_EQ(form.Timer1.DueAt(), clock.NowMs() + 2000);
   EXPECT_NE(std::find(waves.played.begin(), waves.played.end(), "bg"), waves.played.end());

@@ -114,6 +114,21 @@ TEST_F(Portions, BonusDraw) {
   }
 }
 
+TEST_F(Portions, SlidesTwentyPixelsAFrameEachWay) {
+  TCup* cup = Send(3, 8, 1);  // counter 2, nobody there; the barman stands at counter 1
+  Frames(1);
+  EXPECT_DOUBLE_EQ(cup->X, 235);
+  Frames(1);
+  EXPECT_DOUBLE_EQ(cup->X, 255);
+  ASSERT_TRUE(RunToSlot());
+  ASSERT_EQ(Find<TCup>(), cup) << "turned back at the empty slot";
+  const double turn = cup->X;
+  Frames(1);
+  EXPECT_DOUBLE_EQ(cup->X, turn - 20);
+  Frames(1);
+  EXPECT_DOUBLE_EQ(cup->X, turn - 40);
+}
+
 TEST_F(Portions, ReturningPortionIsCaughtInOneFrameOnly) {
   form.Game.BarmanCounter = 2;
   Frames(1);

@@ -125,6 +125,17 @@ TEST(MenuHoverTest, OptionsSwitchesChangeOnlyThePointer) {
       {100, 560, Cursor::Arrow, true},  // the Back row off Back
       {400, 100, Cursor::Arrow, true},
       {400, 215, Cursor::Arrow, true},  // between two rows
+      // The rows' first and last pixel lines, off their areas, and the lines just outside.
+      {100, 155, Cursor::Arrow, false},
+      {100, 205, Cursor::Arrow, false},
+      {100, 224, Cursor::Arrow, false},
+      {100, 274, Cursor::Arrow, false},
+      {100, 292, Cursor::Arrow, false},
+      {100, 340, Cursor::Arrow, false},
+      {100, 355, Cursor::Arrow, false},
+      {100, 410, Cursor::Arrow, false},
+      {100, 154, Cursor::Arrow, true},
+      {100, 411, Cursor::Arrow, true},
   };
   for (const Case& c : cases) {
     TestForm t;

@@ -333,6 +333,42 @@ TEST(TypeEntryKeyTest, WhatEachKeyTypes) {
   EXPECT_EQ(f.Edit2.Text, "1");
 }
 
+TEST(TypeEntryKeyTest, EdgesOfTheLimits) {
+  struct Case {
+    const char* what;
+    bool country;  // else the name
+    std::string before;
+    double width;  // what the last frame measured
+    char key;
+    bool typed;
+  };
+  // Both limits are inclusive: a character may end exactly on the pixel limit, and a field may
+  // hold exactly its number of characters.
+  const int w = GlyphWidth('W');
+  const Case cases[] = {
+      {"the name's tenth character", false, "111111111", 0, '1', true},
+      {"no eleventh in the name", false, "1111111111", 0, '1', false},
+      {"the country's twelfth character", true, "11111111111", 0, '1', true},
+      {"no thirteenth in the country", true, "111111111111", 0, '1', false},
+      {"the name ends exactly on 360 px", false, "", 360.0 - w, 'W', true},
+      {"the name one pixel over", false, "", 361.0 - w, 'W', false},
+      {"the country ends exactly on 375 px", true, "", 375.0 - w, 'W', true},
+      {"the country one pixel over", true, "", 376.0 - w, 'W', false},
+  };
+  TestForm t;
+  ToMenu(t);
+  TMainForm& f = *t.form;
+  f.Flags.GamegoEdit = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEdit& field = c.country ? f.Edit1 : f.Edit2;
+    field.Text = c.before;
+    f.EditTextWidth = c.width;
+    TypeEntryKey(f, field, static_cast<uint16_t>(c.key), {});
+    EXPECT_EQ(field.Text, c.typed ? c.before + c.key : c.before);
+  }
+}
+
 TEST(TypeEntryKeyTest, KeysWithinOneFrameAreCheckedAgainstTheSameWidth) {
   TestForm t;
   ToMenu(t);
