@@ -14,9 +14,9 @@ set(allowed_menus platform persist audio online game screens)
 set(allowed_screens platform persist audio online game menus)
 set(allowed_app platform persist audio online game menus screens)
 set(folders platform persist audio online game menus screens app)
-# The form that owns all state and the scene switch: every folder above the platform reaches the
-# game through them.
-set(hub_headers "app/main_form.h" "app/scenes.h")
+# The form that owns all state and the scene switch, through which every folder above the
+# platform reaches the game; and the program's version (a header made at configure time).
+set(hub_headers "app/main_form.h" "app/scenes.h" "app/version.h")
 # Libraries only the platform layer talks to.
 set(platform_only_regex
     "^(SDL[A-Za-z0-9_]*\\.h|SDL2/.*|xmp\\.h|curl/.*|zip\\.h|zipconf\\.h|fontconfig/.*|librsvg/.*|cairo.*\\.h)$")
