@@ -54,7 +54,11 @@ class MonkeyRandom {
   }
   // 0 .. n-1
   int Below(int n) { return n <= 1 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-  int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
+  // lo .. hi, over the whole range of int
+  int Between(int lo, int hi) {
+    const auto span = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo + 1);
+    return static_cast<int>(lo + static_cast<int64_t>(Next() % span));
+  }
   bool Percent(int p) { return Below(100) < p; }
   // An index chosen by weight.
   size_t Weighted(const std::vector<int>& weights) {
