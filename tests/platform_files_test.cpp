@@ -12,6 +12,8 @@
 
 #include "platform/file_read.h"
 #include "platform/sdl_audio.h"
+#include "platform/sdl_platform.h"
+#include "platform/sdl_surface.h"
 #include "platform/virtual_audio.h"
 #include "platform/xmp_module.h"
 
@@ -103,6 +105,25 @@ TEST_F(FileReading, UnreadableSongsGiveSilence) {
         ::testing::ExitedWithCode(0), "")
         << song;
   }
+}
+
+// A pipe where the window's icon or the font should be: the window opens and texts are drawn
+// (without a face) instead of waiting for a writer for ever.
+TEST_F(FileReading, IconAndFontThatArePipesDoNotBlock) {
+  const std::string font = Fifo("face.otf");
+  Fifo("icon.png");
+  EXPECT_EXIT(
+      {
+        ::alarm(5);
+        SdlPlatform sdl;
+        std::string why;
+        if (!sdl.Open(dir_.string(), why)) std::exit(3);
+        SdlSurface surface(nullptr, font);
+        if (!surface.Initialize(false, why)) std::exit(4);
+        surface.TextOut(10, 10, "Score 10", 15, 0xFFFF00);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

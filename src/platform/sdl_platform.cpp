@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/file_read.h"
+#include "platform/image_list.h"
 
 namespace frothwick {
 
@@ -227,6 +232,30 @@ SdlPlatform::~SdlPlatform() {
   SDL_Quit();
 }
 
+namespace {
+
+// The window's icon, when the data folder holds a readable one; none is no harm.
+void SetWindowIconFrom(SDL_Window* window, const std::string& path) {
+  std::string bytes;
+  std::string why;
+  if (!ReadRegularFile(path, 4u << 20, bytes, why)) return;
+  int w = 0;
+  int h = 0;
+  std::vector<uint32_t> pixels;
+  try {
+    DecodePng(std::vector<uint8_t>(bytes.begin(), bytes.end()), w, h, pixels);
+  } catch (const PlatformError&) {
+    return;
+  }
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (s == nullptr) return;
+  SDL_SetWindowIcon(window, s);
+  SDL_FreeSurface(s);
+}
+
+}  // namespace
+
 bool SdlPlatform::Open(const std::string& dataDir, std::string& why) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // The game handles SIGINT and SIGTERM itself (quit_signals.h); SDL must not turn them into the
@@ -248,11 +277,7 @@ bool SdlPlatform::Open(const std::string& dataDir, std::string& why) {
     return false;
   }
   SDL_SetWindowMinimumSize(sdlWindow_, kSurfaceWidth / 2, kSurfaceHeight / 2);
-  const auto icon = std::filesystem::path(dataDir) / "icon.png";
-  if (SDL_Surface* s = IMG_Load(icon.string().c_str()); s != nullptr) {
-    SDL_SetWindowIcon(sdlWindow_, s);
-    SDL_FreeSurface(s);
-  }
+  SetWindowIconFrom(sdlWindow_, (std::filesystem::path(dataDir) / "icon.png").string());
   window_ = std::make_unique<SdlWindow>(sdlWindow_);
   input_ = std::make_unique<SdlDirectionInput>(sdlWindow_);
   const char* software = std::getenv("FROTHWICK_SOFTWARE_RENDERER");

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/file_read.h"
+
 namespace frothwick {
 
 std::string FindDistressFont(const std::string& dataDir, bool* exactFace) {
@@ -153,7 +155,19 @@ void SdlSurface::DrawFrame(const Picture& picture, int frame, int x, int y) {
 TTF_Font* SdlSurface::FontOf(int pixelSize) {
   auto it = fonts_.find(pixelSize);
   if (it != fonts_.end()) return it->second;
-  TTF_Font* font = fontPath_.empty() ? nullptr : TTF_OpenFont(fontPath_.c_str(), pixelSize);
+  // The face is read once, from a regular file only (a pipe there would block every text).
+  if (!fontRead_ && !fontPath_.empty()) {
+    fontRead_ = true;
+    std::string why;
+    if (!ReadRegularFile(fontPath_, kFontFileLimit, fontBytes_, why)) {
+      fontBytes_.clear();
+      std::cerr << "frothwick: the font is not used (" << why << ")\n";
+    }
+  }
+  SDL_RWops* rw = fontBytes_.empty()
+                      ? nullptr
+                      : SDL_RWFromConstMem(fontBytes_.data(), static_cast<int>(fontBytes_.size()));
+  TTF_Font* font = rw == nullptr ? nullptr : TTF_OpenFontRW(rw, 1, pixelSize);
   if (font == nullptr && !fontWarned_) {
     fontWarned_ = true;
     std::cerr

@@ -59,6 +59,10 @@ class SdlSurface final : public SurfaceBackend {
 
   SDL_Window* window_;
   std::string fontPath_;
+  // The face's file, read once; the fonts read their glyphs from it while they live.
+  static constexpr size_t kFontFileLimit = 64u << 20;
+  std::string fontBytes_;
+  bool fontRead_ = false;
   bool preferSoftware_;
   bool fullScreen_ = false;
   SDL_Surface* offscreen_ = nullptr;
