@@ -191,6 +191,23 @@ TEST_F(HostileArchives, DeclaredSizesAndBombsAreRefused) {
   };
   for (const auto& c : cases) ExpectRefusedWithin(Write(c.name, c.bytes), c.pictures, c.words);
 
+  // A manifest naming one tiny entry a great many times.
+  std::string manyPictures;
+  std::string manySounds = "frothwick-sounds 1\n";
+  for (size_t i = 0; i <= kMostPictures; ++i)
+    manyPictures.append("p").append(std::to_string(i)).append("\tLife.png\t0\t0\t-\n");
+  for (size_t i = 0; i <= kMostSounds; ++i)
+    manySounds.append("s").append(std::to_string(i)).append("\tding.wav\t22050\t0\t100\t0\t0\n");
+  const std::string tinyWave = std::string(
+      "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xAC\0\0\x02\0\x10\0"
+      "data\0\0\0\0",
+      44);
+  ExpectRefusedWithin(Write("many.dxg", ZipOf({{"manifest.tsv", manyPictures}, {"Life.png", png}})),
+                      true, "more than " + std::to_string(kMostPictures) + " pictures");
+  ExpectRefusedWithin(
+      Write("many.dxw", ZipOf({{"manifest.txt", manySounds}, {"ding.wav", tinyWave}})), false,
+      "more than " + std::to_string(kMostSounds) + " sounds");
+
   // The same archive with its sizes told truly loads.
   ImageList list;
   list.LoadFromFile(Write("good.dxg", ZipOf({{"manifest.tsv", manifest}, {"Life.png", png}})));

@@ -142,6 +142,9 @@ void ImageList::LoadFromFile(const std::string& path) {
       if (f.size() != 5)
         throw PlatformError("The picture archive \"" + path + "\" has a damaged manifest (line " +
                             std::to_string(lineNo) + ").");
+      if (fresh.Count() >= kMostPictures)
+        throw PlatformError("The picture archive \"" + path + "\" holds more than " +
+                            std::to_string(kMostPictures) + " pictures.");
       int w = 0;
       int h = 0;
       std::vector<uint32_t> px;

@@ -23,6 +23,7 @@ inline constexpr uint32_t kMostPictureSide = 8192;
 inline constexpr uint64_t kMostPicturePixels = 16u << 20;  // one sheet: 64 MB of pixels
 inline constexpr uint64_t kMostArchivePixels = 64u << 20;  // all sheets together
 inline constexpr int kMostFrames = 4096;                   // frames of one sheet
+inline constexpr size_t kMostPictures = 4096;
 
 struct Picture {
   std::string name;

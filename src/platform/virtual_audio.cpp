@@ -109,6 +109,8 @@ std::vector<SoundWave> ReadSoundArchive(const std::string& path) {
     const std::string where = "The sound archive \"" + path + "\", line " + std::to_string(n);
     const std::vector<std::string> f = SplitTabs(line);
     if (f.size() != 7) throw PlatformError(where + ": expected 7 fields.");
+    if (waves.size() >= kMostSounds)
+      throw PlatformError(where + ": more than " + std::to_string(kMostSounds) + " sounds.");
     SoundWave w;
     w.name = f[0];
     if (w.name.empty() || !names.insert(w.name).second)

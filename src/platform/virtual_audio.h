@@ -29,6 +29,7 @@ struct SoundWave {
 
 // What the sound archive may hold, whatever it declares.
 inline constexpr ZipLimits kSoundArchiveLimits{256u << 20, 64u << 20, 256u << 20};
+inline constexpr size_t kMostSounds = 1024;
 
 // Reads and checks the whole archive. A missing, damaged or inconsistent archive is a
 // PlatformError naming the file.
