@@ -49,6 +49,7 @@ struct TestForm {
     services->dataDir = FROTHWICK_DATA_DIR;
     services->musicDir = FROTHWICK_MUSIC_DIR;
     services->configPath = (workDir / "Config.cfg").string();
+    services->onlineConfigPath = (workDir / "Online.cfg").string();
     form = std::make_unique<TMainForm>(*services);
   }
   ~TestForm() {

@@ -10,9 +10,11 @@
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/error.h"
+#include "platform/http_client.h"
 #include "platform/quit_signals.h"
 #include "platform/random.h"
 #include "platform/sdl_platform.h"
+#include "platform/sdl_shell.h"
 
 using namespace frothwick;
 
@@ -74,6 +76,10 @@ int main(int argc, char** argv) {
                     input, audio->Waves(), audio->Music(), errors};
   services.dataDir = folders.data;
   services.musicDir = folders.music;
+  const std::unique_ptr<HttpClient> http = MakeHttpClient();
+  SdlShell shell(sdl.NativeWindow());
+  services.http = http.get();
+  services.shell = &shell;
   services.seed =
       static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 

@@ -69,6 +69,7 @@ void TMainForm::FormCreate() {
   ResetHighScores(*this);
   std::error_code ec;
   if (std::filesystem::exists(platform.configPath, ec)) LoadConfig(*this);
+  Online = LoadOnlineSettings(platform.onlineConfigPath, ProcessEnvironment, std::cerr);
   SwitchScene(1);
 }
 

@@ -11,12 +11,15 @@
 
 #include "audio/audio_state.h"
 #include "game/game_state.h"
+#include "online/online_settings.h"
 #include "persist/high_scores.h"
 #include "platform/audio_device.h"
 #include "platform/clock.h"
+#include "platform/http_client.h"
 #include "platform/image_list.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/shell.h"
 #include "platform/sprite_engine.h"
 #include "platform/surface.h"
 #include "platform/timers.h"
@@ -44,6 +47,11 @@ struct Services {
   std::string dataDir = "Data";    // holds Graphic.dxg and Music.dxw
   std::string musicDir = "Music";  // holds 1.xm, 2.xm, 3.xm
   std::string configPath = "Config.cfg";
+  std::string onlineConfigPath = "Online.cfg";  // the score server and home page (optional)
+  // The score server's HTTP client and the desktop's browser and message boxes; without them the
+  // server counts as unreachable and no page opens.
+  HttpClient* http = nullptr;
+  Shell* shell = nullptr;
   // Seeds the generator at start-up; the real program passes the clock, tests a fixed value.
   uint64_t seed = 0;
 };
@@ -123,6 +131,7 @@ class TMainForm {
 
   // ---- persistence ----
   HighScoreTable HighScores = DefaultHighScores();
+  OnlineSettings Online;  // read at start from Online.cfg and the environment
 
   // ---- sound and music ----
   AudioState Audio;

@@ -102,6 +102,8 @@ class SdlPlatform {
   Window& MainWindow() { return *window_; }
   DirectionInput& Input() { return *input_; }
   SurfaceBackend& Surface() { return *surface_; }
+  // The window that owns the game's message boxes (null before Open).
+  SDL_Window* NativeWindow() const { return sdlWindow_; }
 
   // Waits up to timeoutMs for the next event (0: only looks). False when none came.
   bool WaitEvent(int timeoutMs, PlatformEvent& out);

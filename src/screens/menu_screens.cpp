@@ -72,7 +72,6 @@ constexpr PageLine kPage3[] = {
     {130, 110, 18, "ABOUT"},
     {300, 200, 16, "FROTHWICK, v." FROTHWICK_VERSION_SHORT},
     {300, 260, 12, "(c) 2026 Frothwick developers"},
-    {300, 290, 12, "www.frothwick.example"},
 };
 
 constexpr int kTableRows[10] = {140, 175, 210, 245, 277, 310, 341, 372, 402, 431};
@@ -112,6 +111,8 @@ void HelpFrame(TMainForm& form) {
       break;
     case 3:
       DrawPage(form, kPage3);
+      // The web address is the home page the game opens, so it is always a real one.
+      form.TextOut(300, 290, form.Online.HomePage(), 12);
       break;
     default:
       break;

@@ -28,6 +28,11 @@ std::vector<DumpFn>& DumpParts() {
   return parts;
 }
 
+std::vector<ServicesFn>& ServiceSteps() {
+  static std::vector<ServicesFn> steps;
+  return steps;
+}
+
 }  // namespace
 
 CommandRegistrar::CommandRegistrar(const std::string& name, CommandFn fn) {
@@ -39,6 +44,10 @@ CommandRegistrar::CommandRegistrar(const std::string& name, CommandFn fn) {
 
 DumpRegistrar::DumpRegistrar(DumpFn fn) {
   DumpParts().push_back(std::move(fn));
+}
+
+ServicesRegistrar::ServicesRegistrar(ServicesFn fn) {
+  ServiceSteps().push_back(std::move(fn));
 }
 
 long long ArgInt(const std::vector<std::string>& args, size_t i, const char* what) {
@@ -171,6 +180,7 @@ ScriptDriver::ScriptDriver(std::string dataDir, std::string musicDir, bool rende
   services_->dataDir = dataDir_;
   services_->musicDir = musicDir_;
   services_->seed = 0;
+  for (const ServicesFn& step : ServiceSteps()) step(*services_);
   form_ = std::make_unique<TMainForm>(*services_);
 }
 

@@ -43,6 +43,12 @@ struct CommandRegistrar {
 struct DumpRegistrar {
   explicit DumpRegistrar(DumpFn fn);
 };
+// Registers a step that fills in services of the game before it is created (static object in a
+// driver source file), e.g. the HTTP client and the shell.
+using ServicesFn = std::function<void(Services& services)>;
+struct ServicesRegistrar {
+  explicit ServicesRegistrar(ServicesFn fn);
+};
 
 // The random source of a script: queued values first, then the seeded generator.
 //  - `random V...`          the next calls, whatever their n, return these values in order;

@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
     ScriptDriver driver(dataDir, musicDir, render);
     std::string line;
     int lineNo = 0;
+    bool exitLinkDone = false;
     while (std::getline(in, line)) {
       ++lineNo;
       if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
@@ -105,6 +106,11 @@ int main(int argc, char** argv) {
           if (p.is_relative()) line = "screenshot " + (scriptDir / p).string();
         }
         driver.Execute(line);
+        // The program's last step runs as soon as the game has ended, so a later dump shows it.
+        if (!exitLinkDone && driver.Started() && driver.Form().Terminated()) {
+          exitLinkDone = true;
+          ExitLink(driver.Form());
+        }
       } catch (const ScriptError& e) {
         std::cerr << "frothwick-script: line " << lineNo << ": " << e.what() << "\n";
         status = 2;
