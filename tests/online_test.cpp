@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -173,7 +174,7 @@ TEST(OnlineSettingsTest, DefaultsThenFileThenEnvironment) {
   EXPECT_EQ(
       LoadOnlineSettings((dir.path / "Folder.cfg").string(), Env({}), folderWarnings).scoreServer,
       "http://localhost:8470");
-  EXPECT_NE(folderWarnings.str().find("not a plain file"), std::string::npos);
+  EXPECT_NE(folderWarnings.str().find("is a folder"), std::string::npos);
 }
 
 TEST(OnlineSettingsTest, OnlyWebAddressesAreAddresses) {
@@ -221,7 +222,11 @@ TEST(ExitShortcutTest, OnlyAWebAddressInTheShortcutSection) {
   std::string why;
   EXPECT_FALSE(ReadShortcutAddress((dir.path / "missing.url").string(), why));
   EXPECT_FALSE(ReadShortcutAddress(dir.Write("big.url", std::string(20000, 'x')), why));
-  EXPECT_NE(why.find("16 KiB"), std::string::npos);
+  EXPECT_NE(why.find("larger than"), std::string::npos);
+  // A pipe in its place is refused at once instead of waiting for a writer.
+  const std::string fifo = (dir.path / "fifo.url").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(ReadShortcutAddress(fifo, why));
 }
 
 // ---- the submission against scripted servers ----

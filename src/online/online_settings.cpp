@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
+#include "platform/file_read.h"
 #include "screens/text_entry.h"
 
 namespace frothwick {
 
 namespace {
 
-constexpr std::uintmax_t kMaxFileBytes = 16 * 1024;
+constexpr size_t kMaxFileBytes = 16 * 1024;
 constexpr size_t kMaxAddressLength = 1024;
 
 std::string Trim(const std::string& s) {
@@ -109,32 +108,25 @@ bool IsWebAddress(const std::string& url) {
 OnlineSettings LoadOnlineSettings(const std::string& path, const EnvironmentLookup& env,
                                   std::ostream& warnings) {
   OnlineSettings s;
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const auto status = fs::status(path, ec);
-  if (fs::exists(status)) {
-    const auto size = fs::is_regular_file(status) ? fs::file_size(path, ec) : 0;
-    if (!fs::is_regular_file(status)) {
-      warnings << "frothwick: " << path << " is not a plain file; its settings are not used\n";
-    } else if (ec || size > kMaxFileBytes) {
-      warnings << "frothwick: " << path << " is larger than 16 KiB; its settings are not used\n";
-    } else if (std::ifstream in(path, std::ios::binary); !in) {
-      warnings << "frothwick: " << path << " cannot be read; its settings are not used\n";
-    } else {
-      std::string line;
-      int number = 0;
-      while (std::getline(in, line)) {
-        ++number;
-        line = Trim(line);
-        if (line.empty() || line[0] == '#') continue;
-        const auto eq = line.find('=');
-        std::string why = "a line is \"name = value\"";
-        if (eq != std::string::npos &&
-            Apply(s, Lower(Trim(line.substr(0, eq))), Trim(line.substr(eq + 1)), why))
-          continue;
-        warnings << "frothwick: " << path << " line " << number << " is not used: " << why << "\n";
-      }
+  std::string bytes, error;
+  bool missing = false;
+  if (ReadRegularFile(path, kMaxFileBytes, bytes, error, OverLimit::Refuse, &missing)) {
+    std::istringstream in(bytes);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+      ++number;
+      line = Trim(line);
+      if (line.empty() || line[0] == '#') continue;
+      const auto eq = line.find('=');
+      std::string why = "a line is \"name = value\"";
+      if (eq != std::string::npos &&
+          Apply(s, Lower(Trim(line.substr(0, eq))), Trim(line.substr(eq + 1)), why))
+        continue;
+      warnings << "frothwick: " << path << " line " << number << " is not used: " << why << "\n";
     }
+  } else if (!missing) {
+    warnings << "frothwick: " << error << "; its settings are not used\n";
   }
   const std::pair<const char*, const char*> overrides[] = {
       {"FROTHWICK_SCORE_SERVER", "score-server"},

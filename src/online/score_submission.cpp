@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "app/main_form.h"
 #include "persist/base32_codec.h"
+#include "platform/file_read.h"
 #include "platform/http_client.h"
 #include "platform/shell.h"
 
@@ -16,7 +16,7 @@ namespace frothwick {
 
 namespace {
 
-constexpr std::uintmax_t kMaxShortcutBytes = 16 * 1024;
+constexpr size_t kMaxShortcutBytes = 16 * 1024;
 
 HttpResult Fetch(TMainForm& form, const std::string& url) {
   HttpClient* http = form.platform.http;
@@ -111,23 +111,9 @@ void SubmitScore(TMainForm& form) {
 }
 
 std::optional<std::string> ReadShortcutAddress(const std::string& path, std::string& why) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const auto status = fs::status(path, ec);
-  if (!fs::is_regular_file(status)) {
-    why = "it is not a plain file";
-    return std::nullopt;
-  }
-  const auto size = fs::file_size(path, ec);
-  if (ec || size > kMaxShortcutBytes) {
-    why = "it is larger than 16 KiB";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    why = "it cannot be read";
-    return std::nullopt;
-  }
+  std::string bytes;
+  if (!ReadRegularFile(path, kMaxShortcutBytes, bytes, why)) return std::nullopt;
+  std::istringstream in(bytes);
   bool inSection = false;
   bool sawSection = false;
   std::string line;
