@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "platform/file_read.h"
-#include "screens/text_entry.h"
 
 namespace frothwick {
 
@@ -15,6 +14,11 @@ namespace {
 
 constexpr size_t kMaxFileBytes = 16 * 1024;
 constexpr size_t kMaxAddressLength = 1024;
+
+// The characters a name may hold: ASCII letters and digits.
+bool IsLetterOrDigit(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
 
 std::string Trim(const std::string& s) {
   const auto first = s.find_first_not_of(" \t\r\n");
@@ -59,7 +63,7 @@ bool Apply(OnlineSettings& s, const std::string& name, const std::string& value,
     return true;
   }
   if (name == "key") {
-    if (value.size() != 1 || EntryAlphabet.find(value[0]) == std::string_view::npos) {
+    if (value.size() != 1 || !IsLetterOrDigit(value[0])) {
       why = "the key is one letter or digit";
       return false;
     }
