@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/events.h"
 #include "app/frame_loop.h"
 #include "app/main_form.h"
 #include "app/program.h"
@@ -24,34 +25,6 @@ class MessageBoxReporter final : public ErrorReporter {
  public:
   void Report(const std::string& message) override { SdlPlatform::ShowError(message); }
 };
-
-void Dispatch(TMainForm& form, const PlatformEvent& e) {
-  switch (e.kind) {
-    case PlatformEvent::Kind::Close:
-      form.Guarded([&] { form.FormClose(); });
-      break;
-    case PlatformEvent::Kind::KeyDown:
-      form.Guarded([&] { form.FormKeyDown(e.key, e.shift); });
-      break;
-    case PlatformEvent::Kind::MouseMove:
-      form.Guarded([&] { form.DXDrawMouseMove(e.x, e.y); });
-      break;
-    case PlatformEvent::Kind::MouseDown:
-      form.Guarded([&] { form.DXDrawMouseDown(e.button, e.x, e.y); });
-      break;
-    case PlatformEvent::Kind::FocusGained:
-      form.DXTimerActivate();
-      break;
-    case PlatformEvent::Kind::FocusLost:
-      form.DXTimerDeactivate();
-      break;
-    case PlatformEvent::Kind::Resized:
-      form.FormResize();
-      break;
-    case PlatformEvent::Kind::None:
-      break;
-  }
-}
 
 }  // namespace
 
@@ -105,7 +78,7 @@ int main(int argc, char** argv) {
     PlatformEvent e;
     if (sdl.WaitEvent(timeout, e)) {
       do {
-        Dispatch(form, e);
+        DispatchEvent(form, e);
       } while (!form.Terminated() && sdl.WaitEvent(0, e));
     }
     while (!form.Terminated() && RunOneDueTick(form)) {

@@ -9,6 +9,7 @@
 #include "menus/game_controls.h"
 #include "menus/menu_keyboard.h"
 #include "menus/menu_mouse.h"
+#include "menus/pad_controls.h"
 #include "persist/config_file.h"
 #include "platform/error.h"
 #include "screens/quit_confirmation.h"
@@ -138,6 +139,7 @@ void TMainForm::Flip() {
 void TMainForm::DXTimerTimer() {
   if (!Drawable()) return;
   platform.input.Update();
+  PadPointerFrame(*this);
   for (uint8_t* countdown :
        {&LeftKeyDelay, &RightKeyDelay, &UpKeyDelay, &DownKeyDelay, &CaretBlink})
     if (*countdown != 0) --*countdown;

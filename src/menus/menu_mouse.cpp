@@ -242,6 +242,34 @@ void GameOverDown(TMainForm& form) {
 
 }  // namespace
 
+std::vector<Rect> PointerTargets(const TMainForm& form) {
+  const FlagSet& f = form.Flags;
+  const std::vector<Rect> answers{kAnswerYes, kAnswerNo};
+  const std::vector<Rect> nameEntry{kNameBox, kSendBox};
+  switch (form.Scene) {
+    case 2:
+      if (f.GameMainExit) return answers;
+      return {kStartGame, kHelpEntry, kOptionsEntry, kHighScoreEntry, kWebEntry, kExitEntry};
+    case 3:
+      if (f.GameMainExit) return answers;
+      if (f.GameEnterName) return nameEntry;
+      return {};
+    case 4:
+      return {kPageUp, kPageDown, kBack};
+    case 5:
+      return {kWindowMode, kFullScreen, kMusicOn,    kMusicOff,
+              kSoundOn,    kSoundOff,   kCountryBox, kBack};
+    case 6:
+      if (f.GameClearHighScore) return answers;
+      return {kClearTable, kHighScoreBack, kOnlineTable};
+    case 8:
+      if (form.Score >= TenthScore(form)) return nameEntry;
+      return {};
+    default:
+      return {};
+  }
+}
+
 void MenuMouseMove(TMainForm& form, int x, int y) {
   form.SpriteEngine.KillAll<TMenuGame>();
   form.MouseX = x;

@@ -2,6 +2,8 @@
 // The game scene's branches are in game_controls.
 #pragma once
 
+#include <vector>
+
 #include "platform/input.h"
 
 namespace frothwick {
@@ -19,6 +21,9 @@ struct Rect {
 
 void MenuMouseMove(TMainForm& form, int x, int y);
 void MenuMouseDown(TMainForm& form, MouseButton button, int x, int y);
+// The entries a controller's shoulder buttons step through on the screen shown now, in reading
+// order (none during play).
+std::vector<Rect> PointerTargets(const TMainForm& form);
 
 // The Yes and No answers of the two confirmations.
 inline constexpr Rect kAnswerYes{310, 385, 310, 350};

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/error.h"
+#include "platform/soft_limiter.h"
 #include "platform/virtual_audio.h"
 #include "platform/wav_file.h"
 #include "platform/xmp_module.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr int kDeviceRate = 44100;
 constexpr int kFirstChannels = 16;
 constexpr int kMostChannels = 128;
-constexpr int kMusicVolume = 75;  // of libxmp's 100: the songs sit a little under the effects
 
 // Left and right gains (0..255) of a pan from -100 (left) to 100 (right); the centre is 255, 255.
 void PanGains(int pan, uint8_t& left, uint8_t& right) {
@@ -61,13 +61,15 @@ void SdlWaveList::LoadFromFile(const std::string& path) {
   std::map<std::string, Wave> loaded;
   try {
     for (const SoundWave& s : decoded_) {
-      const std::vector<uint8_t> file = MonoWaveFile(s.samples, s.frequency);
+      // The volume goes into the samples, with the mix's headroom; the chunk plays at full.
+      const std::vector<uint8_t> file =
+          MonoWaveFile(MixReadyEffect(s.samples, s.volume), s.frequency);
       SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
       Mix_Chunk* chunk = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
       if (chunk == nullptr)
         throw PlatformError("The sound \"" + s.name + "\" of \"" + path +
                             "\" cannot be loaded: " + Mix_GetError());
-      Mix_VolumeChunk(chunk, s.volume * MIX_MAX_VOLUME / 100);
+      Mix_VolumeChunk(chunk, MIX_MAX_VOLUME);
       Wave& w = loaded[s.name];
       w.chunk = chunk;
       w.pan = s.pan;
@@ -212,6 +214,7 @@ void SdlMusicLibrary::Mix(uint8_t* stream, int len) {
     playing_ = nullptr;
     return;
   }
+  ApplyHeadroom(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(len) / 2);
   xmp_frame_info fi;
   xmp_get_frame_info(playing_->ctx, &fi);
   order_ = fi.pos;
@@ -220,7 +223,15 @@ void SdlMusicLibrary::Mix(uint8_t* stream, int len) {
 // ---- SdlAudioOutput ----
 
 SdlAudioOutput::SdlAudioOutput(int rate)
-    : waves_(std::make_unique<SdlWaveList>()), music_(std::make_unique<SdlMusicLibrary>(rate)) {}
+    : waves_(std::make_unique<SdlWaveList>()),
+      music_(std::make_unique<SdlMusicLibrary>(rate)),
+      limiter_(std::make_unique<SoftLimiter>(rate)) {}
+
+void SdlAudioOutput::PostMix(void* self, uint8_t* stream, int len) {
+  // The whole mix (music and every channel) of one device buffer, signed 16-bit stereo.
+  static_cast<SdlAudioOutput*>(self)->limiter_->Process(reinterpret_cast<int16_t*>(stream),
+                                                        static_cast<size_t>(len) / 4);
+}
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string& why) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -236,11 +247,13 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::string& why) {
   Mix_AllocateChannels(kFirstChannels);
   std::unique_ptr<SdlAudioOutput> out(new SdlAudioOutput(kDeviceRate));
   Mix_HookMusic(&SdlMusicLibrary::Hook, out->music_.get());
+  Mix_SetPostMix(&SdlAudioOutput::PostMix, out.get());
   return out;
 }
 
 SdlAudioOutput::~SdlAudioOutput() {
   Mix_HookMusic(nullptr, nullptr);
+  Mix_SetPostMix(nullptr, nullptr);
   waves_.reset();
   music_.reset();
   Mix_CloseAudio();

@@ -20,6 +20,8 @@ struct Mix_Chunk;
 
 namespace frothwick {
 
+class SoftLimiter;
+
 class SdlWaveList final : public WaveList {
  public:
   SdlWaveList() = default;
@@ -95,11 +97,14 @@ class SdlAudioOutput final : public AudioOutput {
   WaveList& Waves() override { return *waves_; }
   MusicLibrary& Music() override { return *music_; }
   SdlWaveList& SdlWaves() { return *waves_; }
+  // The mixer's post-mix hook: the soft limiter over the finished mix. Runs on the audio thread.
+  static void PostMix(void* self, uint8_t* stream, int len);
 
  private:
   explicit SdlAudioOutput(int rate);
   std::unique_ptr<SdlWaveList> waves_;
   std::unique_ptr<SdlMusicLibrary> music_;
+  std::unique_ptr<SoftLimiter> limiter_;
 };
 
 // The sound card when there is one; otherwise silent effects and music, said once on standard

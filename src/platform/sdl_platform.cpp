@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "platform/error.h"
@@ -74,6 +75,29 @@ uint16_t VirtualKeyOf(int sdlKeycode, int sdlScancode) {
       return vk::Menu;
     default:
       return 0;
+  }
+}
+
+std::optional<PadButton> PadButtonOf(int sdlButton) {
+  switch (sdlButton) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+      return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X:
+      return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_START:
+      return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return PadButton::RightShoulder;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -149,6 +173,18 @@ void SdlWindow::Settle() {
   }
 }
 
+void SdlWindow::WarpPointer(int x, int y) {
+  // Surface to window coordinates: the surface is scaled to fit the window and centred.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w <= 0 || h <= 0) return;
+  const double scale =
+      std::min(static_cast<double>(w) / kSurfaceWidth, static_cast<double>(h) / kSurfaceHeight);
+  const double left = (w - kSurfaceWidth * scale) / 2, top = (h - kSurfaceHeight * scale) / 2;
+  SDL_WarpMouseInWindow(window_, static_cast<int>(left + (x + 0.5) * scale),
+                        static_cast<int>(top + (y + 0.5) * scale));
+}
+
 void SdlWindow::SetBordered(bool bordered) {
   // SDL ignores border changes while the window is full screen; Settle applies it afterwards.
   bordered_ = bordered;
@@ -192,8 +228,8 @@ void SdlDirectionInput::Update() {
   state_[1] = k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN] || k[SDL_SCANCODE_KP_2];
   state_[2] = k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT] || k[SDL_SCANCODE_KP_4];
   state_[3] = k[SDL_SCANCODE_D] || k[SDL_SCANCODE_RIGHT] || k[SDL_SCANCODE_KP_6];
-  // Dead zone 50 of a range of 1000 on each axis.
-  constexpr int kDeadZone = 32767 / 20;
+  constexpr int kDeadZone = kStickDeadZone;
+  sticks_ = PadSticks{};
   int ax = 0, ay = 0;
   bool up = false, down = false, left = false, right = false;
   if (controller_ != nullptr) {
@@ -203,6 +239,10 @@ void SdlDirectionInput::Update() {
     down = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_DOWN) != 0;
     left = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0;
     right = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0;
+    sticks_.axis[0] = ax;
+    sticks_.axis[1] = ay;
+    sticks_.axis[2] = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTX);
+    sticks_.axis[3] = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTY);
   } else if (joystick_ != nullptr) {
     if (SDL_JoystickNumAxes(joystick_) >= 2) {
       ax = SDL_JoystickGetAxis(joystick_, 0);
@@ -339,6 +379,15 @@ bool SdlPlatform::Translate(const void* ev, PlatformEvent& out) {
                    : e.button.button == SDL_BUTTON_MIDDLE ? MouseButton::Middle
                                                           : MouseButton::Left;
       return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const std::optional<PadButton> b = PadButtonOf(e.cbutton.button);
+      if (!b) return false;
+      out.kind = e.type == SDL_CONTROLLERBUTTONDOWN ? PlatformEvent::Kind::PadButtonDown
+                                                    : PlatformEvent::Kind::PadButtonUp;
+      out.pad = *b;
+      return true;
+    }
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
     case SDL_CONTROLLERDEVICEADDED:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/input.h"
@@ -28,6 +29,8 @@ struct PlatformEvent {
     FocusGained,
     FocusLost,
     Resized,
+    PadButtonDown,
+    PadButtonUp,
   };
   Kind kind = Kind::None;
   uint16_t key = 0;
@@ -36,10 +39,13 @@ struct PlatformEvent {
   int x = 0;
   int y = 0;
   MouseButton button = MouseButton::Left;
+  PadButton pad = PadButton::A;
 };
 
 // Windows virtual-key code of an SDL key (0 when the key has none the game knows).
 uint16_t VirtualKeyOf(int sdlKeycode, int sdlScancode);
+// The game's name of an SDL game-controller button (none for the buttons it does not use).
+std::optional<PadButton> PadButtonOf(int sdlButton);
 
 class SdlWindow final : public Window {
  public:
@@ -54,6 +60,7 @@ class SdlWindow final : public Window {
   WindowPlacement SavePlacement() const override;
   void LoadPlacement(const WindowPlacement& placement) override;
   void SetBordered(bool bordered) override;
+  void WarpPointer(int x, int y) override;
   // Window managers apply the end of full screen a little later and may put back a place of their
   // own: for a short while after a placement is restored, it is applied again until it holds.
   void Settle();
@@ -79,6 +86,7 @@ class SdlDirectionInput final : public DirectionInput {
   ~SdlDirectionInput() override;
   void Update() override;
   bool State(Direction d) const override { return state_[static_cast<int>(d)]; }
+  PadSticks Sticks() const override { return sticks_; }
   // Opens or closes joystick 0 when devices come and go.
   void DevicesChanged();
 
@@ -87,6 +95,7 @@ class SdlDirectionInput final : public DirectionInput {
   _SDL_GameController* controller_ = nullptr;
   _SDL_Joystick* joystick_ = nullptr;
   bool state_[4] = {false, false, false, false};
+  PadSticks sticks_;
 };
 
 class SdlPlatform {

@@ -3,6 +3,7 @@
 #include <xmp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -129,28 +130,89 @@ std::vector<SoundWave> ReadSoundArchive(const std::string& path) {
 // ---- VirtualWaveList ----
 
 void VirtualWaveList::LoadFromFile(const std::string& path) {
-  if (path == loadedPath_ && !names_.empty()) return;
-  std::vector<std::string> names;
-  for (const SoundWave& w : ReadSoundArchive(path)) names.push_back(w.name);
-  names_ = std::move(names);
+  if (path == loadedPath_ && !waves_.empty()) {
+    voices_.clear();  // a reload cuts every playing copy
+    return;
+  }
+  std::vector<Wave> waves;
+  for (const SoundWave& w : ReadSoundArchive(path)) {
+    Wave v;
+    v.name = w.name;
+    v.step = static_cast<double>(w.frequency) / kMixRate;
+    // The sound card's panning: full level on the side panned to, less on the other.
+    v.left = static_cast<float>(std::min(100, 100 - w.pan)) / 100.0f;
+    v.right = static_cast<float>(std::min(100, 100 + w.pan)) / 100.0f;
+    v.loop = w.loop;
+    v.copies = w.copies;
+    v.samples = MixReadyEffect(w.samples, w.volume);
+    waves.push_back(std::move(v));
+  }
+  waves_ = std::move(waves);
   loadedPath_ = path;
+  voices_.clear();  // a reload cuts every playing copy
+}
+
+size_t VirtualWaveList::Index(const std::string& name) const {
+  for (size_t i = 0; i < waves_.size(); ++i)
+    if (waves_[i].name == name) return i;
+  throw PlatformError("The sound \"" + name + "\" is not in the sound archive.");
 }
 
 bool VirtualWaveList::Has(const std::string& name) const {
-  return std::find(names_.begin(), names_.end(), name) != names_.end();
-}
-
-void VirtualWaveList::Check(const std::string& name) const {
-  if (!Has(name)) throw PlatformError("The sound \"" + name + "\" is not in the sound archive.");
+  return std::any_of(waves_.begin(), waves_.end(), [&](const Wave& w) { return w.name == name; });
 }
 
 void VirtualWaveList::Play(const std::string& name) {
-  Check(name);
+  const size_t index = Index(name);
   if (record_) started_.push_back(name);
+  if (!mixing_) return;
+  const Wave& w = waves_[index];
+  const auto mine = [&](const Voice& v) { return v.wave == index; };
+  const auto playing = std::count_if(voices_.begin(), voices_.end(), mine);
+  if ((w.loop && playing > 0) || (w.copies > 0 && playing >= w.copies)) {
+    // A looped wave restarts; a wave at its limit of copies restarts its oldest copy.
+    voices_.erase(std::find_if(voices_.begin(), voices_.end(), mine));
+  }
+  voices_.push_back(Voice{index, 0.0});
 }
 
 void VirtualWaveList::Stop(const std::string& name) {
-  Check(name);
+  const size_t index = Index(name);
+  std::erase_if(voices_, [&](const Voice& v) { return v.wave == index; });
+}
+
+void VirtualWaveList::SetMixing(bool on) {
+  mixing_ = on;
+  if (!on) voices_.clear();
+}
+
+void VirtualWaveList::MixInto(std::vector<int32_t>& mix, size_t frames) {
+  for (Voice& v : voices_) {
+    const Wave& w = waves_[v.wave];
+    const size_t n = w.samples.size();
+    if (n == 0) {
+      v.pos = -1.0;
+      continue;
+    }
+    for (size_t f = 0; f < frames; ++f) {
+      if (v.pos >= static_cast<double>(n)) {
+        if (!w.loop) {
+          v.pos = -1.0;
+          break;
+        }
+        v.pos -= static_cast<double>(n);
+      }
+      // Linear interpolation between the two source samples around the position.
+      const auto i = static_cast<size_t>(v.pos);
+      const double frac = v.pos - static_cast<double>(i);
+      const size_t next = i + 1 < n ? i + 1 : (w.loop ? 0 : i);
+      const double s = w.samples[i] + (w.samples[next] - w.samples[i]) * frac;
+      mix[2 * f] += static_cast<int32_t>(std::lround(s * w.left));
+      mix[2 * f + 1] += static_cast<int32_t>(std::lround(s * w.right));
+      v.pos += w.step;
+    }
+  }
+  std::erase_if(voices_, [](const Voice& v) { return v.pos < 0.0; });
 }
 
 std::vector<std::string> VirtualWaveList::TakeStarted() {
@@ -161,14 +223,10 @@ std::vector<std::string> VirtualWaveList::TakeStarted() {
 
 // ---- VirtualMusicLibrary ----
 
-namespace {
-constexpr int kVirtualRate = 8000;  // positions only: a low rate renders quickly
-}
-
 struct VirtualMusicLibrary::Song {
   xmp_context ctx = nullptr;
   bool playing = false;
-  int64_t startMs = 0;
+  int64_t startFrame = 0;  // the mix frame where it started
   int64_t renderedFrames = 0;
   int order = 0;
   ~Song() {
@@ -191,8 +249,9 @@ uint32_t VirtualMusicLibrary::SongLoadFromFile(const std::string& path) {
   lastId_ = SongIdOf(path);
   lastHandle_ = 0;
   auto song = std::make_unique<Song>();
-  song->ctx = LoadXmpModule(path, kVirtualRate);
+  song->ctx = LoadXmpModule(path, kMixRate);
   if (song->ctx == nullptr) return 0;
+  xmp_set_player(song->ctx, XMP_PLAYER_VOLUME, kMusicVolume);
   const uint32_t handle = nextHandle_++;
   songs_[handle] = std::move(song);
   lastHandle_ = handle;
@@ -203,7 +262,7 @@ void VirtualMusicLibrary::SongPlay(uint32_t handle) {
   auto it = songs_.find(handle);
   if (it == songs_.end() || it->second->playing) return;
   it->second->playing = true;
-  it->second->startMs = now_;
+  it->second->startFrame = MixFrameAt(now_);
   it->second->renderedFrames = 0;
 }
 
@@ -216,18 +275,27 @@ int32_t VirtualMusicLibrary::SongGetOrder(uint32_t handle) {
   return it == songs_.end() ? 0 : it->second->order;
 }
 
-void VirtualMusicLibrary::AdvanceTo(int64_t ms) {
+void VirtualMusicLibrary::AdvanceTo(int64_t ms, std::vector<int32_t>* mix) {
   if (ms <= now_) return;
+  const int64_t firstFrame = MixFrameAt(now_);
   now_ = ms;
+  const int64_t lastFrame = MixFrameAt(now_);
   std::vector<int16_t> buffer(2 * 1024);
   for (auto& [handle, song] : songs_) {
     if (!song->playing) continue;
-    const int64_t target = (now_ - song->startMs) * kVirtualRate / 1000;
+    const int64_t target = lastFrame - song->startFrame;
     while (song->renderedFrames < target) {
       const int64_t n = std::min<int64_t>(target - song->renderedFrames, 1024);
       if (xmp_play_buffer(song->ctx, buffer.data(), static_cast<int>(n * 4), 0) < 0) {
         song->playing = false;
         break;
+      }
+      if (mix != nullptr) {
+        ApplyHeadroom(buffer.data(), static_cast<size_t>(2 * n));
+        const int64_t at = song->startFrame + song->renderedFrames - firstFrame;
+        for (int64_t i = 0; i < 2 * n; ++i)
+          if (at >= 0 && static_cast<size_t>(2 * at + i) < mix->size())
+            (*mix)[static_cast<size_t>(2 * at + i)] += buffer[static_cast<size_t>(i)];
       }
       song->renderedFrames += n;
     }
@@ -244,6 +312,43 @@ SongInfo VirtualMusicLibrary::Info() const {
   info.loaded = it != songs_.end();
   info.order = info.loaded ? it->second->order : 0;
   return info;
+}
+
+// ---- VirtualMix ----
+
+VirtualMix::VirtualMix(VirtualWaveList& waves, VirtualMusicLibrary& music)
+    : waves_(waves), music_(music) {}
+
+void VirtualMix::AdvanceTo(int64_t ms) {
+  if (!recording_ || ms <= music_.Now()) {
+    music_.AdvanceTo(ms);
+    return;
+  }
+  const auto frames = static_cast<size_t>(MixFrameAt(ms) - MixFrameAt(music_.Now()));
+  std::vector<int32_t> mix(2 * frames, 0);
+  music_.AdvanceTo(ms, &mix);
+  waves_.MixInto(mix, frames);
+  const size_t at = recorded_.size();
+  recorded_.resize(at + 2 * frames);
+  // Sources are summed with saturation, as the sound card's mixer sums its channels.
+  for (size_t i = 0; i < mix.size(); ++i)
+    recorded_[at + i] = static_cast<int16_t>(std::clamp(mix[i], -32768, 32767));
+  limiter_.Process(recorded_.data() + at, frames);
+}
+
+void VirtualMix::StartRecording() {
+  recorded_.clear();
+  limiter_ = SoftLimiter(kMixRate);
+  recording_ = true;
+  waves_.SetMixing(true);
+}
+
+std::vector<int16_t> VirtualMix::StopRecording() {
+  recording_ = false;
+  waves_.SetMixing(false);
+  std::vector<int16_t> out;
+  out.swap(recorded_);
+  return out;
 }
 
 }  // namespace frothwick

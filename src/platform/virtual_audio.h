@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio_device.h"
+#include "platform/soft_limiter.h"
 #include "platform/zip_reader.h"
 
 namespace frothwick {
@@ -35,25 +36,56 @@ inline constexpr size_t kMostSounds = 1024;
 // PlatformError naming the file.
 std::vector<SoundWave> ReadSoundArchive(const std::string& path);
 
+// The rate of the rendered mix: the sound card's rate in the real game.
+constexpr int kMixRate = 44100;
+
+// The frame of the mix at virtual time `ms`.
+constexpr int64_t MixFrameAt(int64_t ms) {
+  return ms * kMixRate / 1000;
+}
+
 // Effects that play nowhere: the names are checked against the archive like the real wave list
 // does, and the names started are remembered for the scripted driver (unless `record` is off).
+// While mixing is on, the effects started also play into MixInto, as the sound card would play
+// them: with their frequency, pan, volume, loop and limit of copies.
 class VirtualWaveList final : public WaveList {
  public:
   explicit VirtualWaveList(bool record = true) : record_(record) {}
   void LoadFromFile(const std::string& path) override;
   void Play(const std::string& name) override;
   void Stop(const std::string& name) override;
-  void StopAll() override {}
+  void StopAll() override { voices_.clear(); }
   // The names started since the last call, in order; the list is cleared.
   std::vector<std::string> TakeStarted();
   const std::vector<std::string>& Started() const { return started_; }
   bool Has(const std::string& name) const;
 
+  // Turning mixing off drops every playing voice.
+  void SetMixing(bool on);
+  // Adds the next `frames` stereo frames of the playing effects (at kMixRate, with the mix's
+  // headroom) to `mix`, which holds at least 2 × frames values.
+  void MixInto(std::vector<int32_t>& mix, size_t frames);
+  size_t PlayingVoices() const { return voices_.size(); }
+
  private:
-  void Check(const std::string& name) const;
+  struct Wave {
+    std::string name;
+    double step = 1.0;  // source samples per mix frame
+    float left = 1.0f, right = 1.0f;
+    bool loop = false;
+    int copies = 0;
+    std::vector<int16_t> samples;  // at the wave's volume, with the headroom
+  };
+  struct Voice {
+    size_t wave = 0;
+    double pos = 0.0;
+  };
+  size_t Index(const std::string& name) const;
   bool record_;
   std::string loadedPath_;  // the archive read last: loading it again reads nothing
-  std::vector<std::string> names_;
+  bool mixing_ = false;
+  std::vector<Wave> waves_;
+  std::vector<Voice> voices_;  // oldest first
   std::vector<std::string> started_;
 };
 
@@ -77,8 +109,11 @@ class VirtualMusicLibrary final : public MusicLibrary {
   void SongFree(uint32_t handle) override;
   int32_t SongGetOrder(uint32_t handle) override;
 
-  // Renders every playing song up to the virtual time `ms` (earlier times do nothing).
-  void AdvanceTo(int64_t ms);
+  // Renders every playing song up to the virtual time `ms` (earlier times do nothing). With `mix`,
+  // the songs' sound from the previous time to `ms` (with the mix's headroom) is added to it: it
+  // holds the stereo frames MixFrameAt(previous) … MixFrameAt(ms).
+  void AdvanceTo(int64_t ms, std::vector<int32_t>* mix = nullptr);
+  int64_t Now() const { return now_; }
   SongInfo Info() const;
 
  private:
@@ -88,6 +123,27 @@ class VirtualMusicLibrary final : public MusicLibrary {
   uint32_t lastHandle_ = 0;
   std::string lastId_;
   int64_t now_ = 0;
+};
+
+// What the sound card would play, rendered on the virtual clock: songs and effects mixed, the
+// soft limiter over the sum, recorded between StartRecording and StopRecording.
+class VirtualMix {
+ public:
+  VirtualMix(VirtualWaveList& waves, VirtualMusicLibrary& music);
+  // Moves the songs on to the virtual time `ms`; while recording, also renders the mix up to it.
+  void AdvanceTo(int64_t ms);
+  // Starts a recording at the songs' current time; effects started from now on are heard.
+  void StartRecording();
+  // Ends the recording: interleaved 16-bit stereo frames at kMixRate.
+  std::vector<int16_t> StopRecording();
+  bool Recording() const { return recording_; }
+
+ private:
+  VirtualWaveList& waves_;
+  VirtualMusicLibrary& music_;
+  bool recording_ = false;
+  SoftLimiter limiter_{kMixRate};
+  std::vector<int16_t> recorded_;
 };
 
 // The song id of a module file name: "Music/2.xm" → "2".

@@ -30,6 +30,8 @@ class Window {
   virtual void LoadPlacement(const WindowPlacement& placement) = 0;
   // Border style single (true) or none (false).
   virtual void SetBordered(bool bordered) = 0;
+  // Moves the visible mouse pointer to a place of the surface (the controller's menu pointer).
+  virtual void WarpPointer(int x, int y) = 0;
 };
 
 // A window that exists only in memory: the scripted driver and tests.
@@ -46,6 +48,11 @@ class HeadlessWindow final : public Window {
     if (placement.valid) placement_ = placement;
   }
   void SetBordered(bool bordered) override { bordered_ = bordered; }
+  void WarpPointer(int x, int y) override {
+    pointerX = x;
+    pointerY = y;
+  }
+  int pointerX = -1, pointerY = -1;  // where the pointer was last moved to
   bool Bordered() const { return bordered_; }
   void SetMaximised(bool m) { maximised_ = m; }
 

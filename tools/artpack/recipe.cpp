@@ -194,6 +194,8 @@ Item ReadItem(Fields& f) {
   it.align = f.Get("align", "center");
   if (it.align != "center" && it.align != "left" && it.align != "right")
     f.Fail("align is left, center or right");
+  it.glow = f.Real(f.Get("glow", "18"));
+  if (it.glow < 0) f.Fail("glow is a distance in pixels, 0 or more");
   it.lit = f.Get("lit", "");
   if (!it.lit.empty()) {
     const auto a = f.Ints(f.Get("lit-at"), ',', 2);

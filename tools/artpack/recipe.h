@@ -50,6 +50,7 @@ struct Item {
   std::string lit;         // name of the highlight / marker picture, or empty
   int litX = 0, litY = 0;  // its screen position
   int litW = 0, litH = 0;  // its size; 0 = as wide and high as the rect plus the same margins
+  double glow = 18;        // how far a lit button's glow reaches beyond it
 };
 
 struct PictureSpec {

@@ -170,7 +170,7 @@ std::string Plank(const Item& it, bool lit, const Rect& box, bool hung) {
     << "<stop offset=\"0.55\" stop-color=\"" << (lit ? kWoodLight : kWoodMid) << "\"/>"
     << "<stop offset=\"1\" stop-color=\"" << (lit ? kWoodMid : kWoodDark) << "\"/>"
     << "</linearGradient></defs>\n";
-  if (lit) o << Halo(x, y, w, h, r, 18, box, kGlow);
+  if (lit) o << Halo(x, y, w, h, r, it.glow, box, kGlow);
   if (hung) {
     for (double rx : {x + std::min(40.0, w * 0.18), x + w - std::min(40.0, w * 0.18)}) {
       o << "<path d=\"M" << Num(rx) << "," << Num(y + 4) << " L" << Num(rx) << "," << Num(y - 16)

@@ -163,6 +163,7 @@ struct ScriptDriver::Impl {
   std::unique_ptr<AudioOutput> audio;
   VirtualWaveList waves;
   VirtualMusicLibrary music;
+  VirtualMix mix{waves, music};
 };
 
 ScriptDriver::ScriptDriver(std::string dataDir, std::string musicDir, bool render)
@@ -194,6 +195,9 @@ VirtualWaveList& ScriptDriver::Waves() {
 VirtualMusicLibrary& ScriptDriver::Music() {
   return impl_->music;
 }
+VirtualMix& ScriptDriver::Mix() {
+  return impl_->mix;
+}
 
 void ScriptDriver::AdvanceTo(int64_t target) {
   while (true) {
@@ -202,11 +206,11 @@ void ScriptDriver::AdvanceTo(int64_t target) {
     const auto due = NextTickDue(*form_);
     if (!due || *due > target || form_->Terminated()) break;
     if (*due > clock_.NowMs()) clock_.Set(*due);
-    impl_->music.AdvanceTo(clock_.NowMs());
+    impl_->mix.AdvanceTo(clock_.NowMs());
     RunOneDueTick(*form_);
   }
   if (clock_.NowMs() < target) clock_.Set(target);
-  impl_->music.AdvanceTo(clock_.NowMs());
+  impl_->mix.AdvanceTo(clock_.NowMs());
 }
 
 nlohmann::json ScriptDriver::Dump(bool consume) {

@@ -87,6 +87,8 @@ class ScriptDriver {
   ManualDirectionInput& Input() { return input_; }
   VirtualWaveList& Waves();
   VirtualMusicLibrary& Music();
+  // The rendered sound: effects and songs after the limiter (`audio-record`).
+  VirtualMix& Mix();
   SurfaceBackend& Surface() { return *surface_; }
   bool Started() const { return started_; }
   // True while `dump` builds its object (lists "since the last dump" are taken and cleared);

@@ -100,10 +100,11 @@ int main(int argc, char** argv) {
       if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
       if (!line.empty() && line.back() == '\r') line.pop_back();
       try {
-        // Relative screenshot paths are relative to where the driver was started.
-        if (line.rfind("screenshot ", 0) == 0) {
-          fs::path p = line.substr(11);
-          if (p.is_relative()) line = "screenshot " + (scriptDir / p).string();
+        // Relative paths of files the driver writes are relative to where it was started.
+        for (const std::string command : {"screenshot ", "audio-record "}) {
+          if (line.rfind(command, 0) != 0) continue;
+          fs::path p = line.substr(command.size());
+          if (p.is_relative()) line = command + (scriptDir / p).string();
         }
         driver.Execute(line);
         // The program's last step runs as soon as the game has ended, so a later dump shows it.
