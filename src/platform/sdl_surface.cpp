@@ -99,6 +99,16 @@ bool SdlSurface::Initialize(bool fullScreen, std::string& why) {
   }
   // The 800x600 surface is scaled into the window with black bars where the shapes differ.
   SDL_RenderSetLogicalSize(renderer_, kSurfaceWidth, kSurfaceHeight);
+  // A new mode leaves the window's buffers holding whatever was there before: show black at once
+  // (both buffers), and keep the whole window clean for the first frames of the new mode.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  for (int i = 0; i < 2; ++i) {
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+  }
+  SDL_RenderClear(renderer_);
+  cleanFrames_ = kCleanFrames;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
   return true;
 }
 
@@ -241,6 +251,20 @@ void SdlSurface::TextOut(int x, int y, std::string_view text, int pointSize, uin
 void SdlSurface::Flip() {
   if (renderer_ == nullptr || offscreen_ != nullptr) return;
   SDL_RenderPresent(renderer_);
+  // After a mode switch or a new window size the buffers and the bars around the picture hold
+  // stale pixels: clear the whole window before each of the next few frames.
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (w != outputWidth_ || h != outputHeight_) {
+    outputWidth_ = w;
+    outputHeight_ = h;
+    cleanFrames_ = kCleanFrames;
+  }
+  if (cleanFrames_ > 0) {
+    --cleanFrames_;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
 }
 
 bool SdlSurface::SavePng(const std::string& path) {

@@ -77,6 +77,10 @@ class SdlSurface final : public SurfaceBackend {
   std::list<std::string> recentTexts_;  // keys of texts_, most recently drawn first
   uint64_t textRenders_ = 0;
   bool fontWarned_ = false;
+  // Frames still to start on a cleared window (after a mode switch or a resize).
+  static constexpr int kCleanFrames = 3;
+  int cleanFrames_ = 0;
+  int outputWidth_ = 0, outputHeight_ = 0;
 };
 
 }  // namespace frothwick
