@@ -6,6 +6,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 
@@ -47,11 +49,15 @@ std::string FindDistressFont(const std::string& dataDir, bool* exactFace) {
 SdlSurface::SdlSurface(SDL_Window* window, std::string fontPath, bool preferSoftware)
     : window_(window), fontPath_(std::move(fontPath)), preferSoftware_(preferSoftware) {
   if (TTF_WasInit() == 0) TTF_Init();
+  if (window_ != nullptr)
+    if (const char* log = std::getenv("FROTHWICK_PRESENT_LOG"); log != nullptr && log[0] != 0)
+      presentLog_ = std::fopen(log, "w");
 }
 
 SdlSurface::~SdlSurface() {
   Finalize();
   for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+  if (presentLog_ != nullptr) std::fclose(presentLog_);
 }
 
 const char* SdlSurface::RendererName() const {
@@ -251,6 +257,13 @@ void SdlSurface::TextOut(int x, int y, std::string_view text, int pointSize, uin
 void SdlSurface::Flip() {
   if (renderer_ == nullptr || offscreen_ != nullptr) return;
   SDL_RenderPresent(renderer_);
+  if (presentLog_ != nullptr) {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::fprintf(presentLog_, "%lld\n",
+                 static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+    std::fflush(presentLog_);
+  }
   // After a mode switch or a new window size the buffers and the bars around the picture hold
   // stale pixels: clear the whole window before each of the next few frames.
   int w = 0, h = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <list>
 #include <map>
 #include <memory>
@@ -81,6 +82,9 @@ class SdlSurface final : public SurfaceBackend {
   static constexpr int kCleanFrames = 3;
   int cleanFrames_ = 0;
   int outputWidth_ = 0, outputHeight_ = 0;
+  // FROTHWICK_PRESENT_LOG names a file that gets one line per shown frame (wall-clock
+  // nanoseconds): what bench/window-compare times frames and start-up by.
+  std::FILE* presentLog_ = nullptr;
 };
 
 }  // namespace frothwick
