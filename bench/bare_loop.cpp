@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
       pixels[static_cast<size_t>(y * 800 + x)] =
           0xFF000000u | static_cast<uint32_t>((x * 255 / 799) << 16) |
           static_cast<uint32_t>((y * 255 / 599) << 8) | static_cast<uint32_t>(((x ^ y) & 0xFF));
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, 800, 600);
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 800, 600);
   SDL_UpdateTexture(texture, nullptr, pixels.data(), 800 * 4);
   pixels.clear();
   pixels.shrink_to_fit();

@@ -1,7 +1,12 @@
-// The busiest game frame: four full counters, two portions sliding on every counter, the four
-// bonuses on screen, the barman, the gauge and the range marker. Each measured iteration is one
-// whole frame of the frame handler; the scene is built again (unmeasured) every few frames so
-// that the portions stay in flight.
+// Benchmarks of the game's frame and start-up.
+//  - The busiest game frame: four full counters, two portions sliding on every counter, the four
+//    bonuses on screen, the barman, the gauge and the range marker. Each measured iteration is one
+//    whole frame of the frame handler; the scene is built again (unmeasured) every few frames so
+//    that the portions stay in flight.
+//  - A running frame with 0, 8, 16 or 32 clients on the counters (logic only): the cost per
+//    client should stay flat.
+//  - Start-up: from opening the picture archive to the first frame drawn (the splash picture), and
+//    to the whole archive decoded.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +14,7 @@
 #include <string>
 
 #include "app/main_form.h"
+#include "app/scenes.h"
 #include "game/bar.h"
 #include "game/bonus.h"
 #include "game/game_flow.h"
@@ -111,6 +117,73 @@ void BM_BusyGameFrame_SoftwareDrawing(benchmark::State& state) {
 
 BENCHMARK(BM_BusyGameFrame_Logic)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BusyGameFrame_SoftwareDrawing)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A running frame with the given number of clients spread over the four counters, nothing else in
+// flight and nobody arriving.
+void BM_ClientsOnCounters(benchmark::State& state) {
+  NullSurfaceBackend surface;
+  std::unique_ptr<BusyGame> game;
+  try {
+    game = std::make_unique<BusyGame>(surface);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  const auto clients = static_cast<int>(state.range(0));
+  TMainForm& f = *game->form;
+  f.SpriteEngine.Clear();
+  f.Scene = 0;
+  f.SwitchScene(3);
+  f.Timer1Timer();  // the level intro is over
+  GameState& g = f.Game;
+  for (int i = 0; i < clients; ++i)
+    EnqueueClient(g, static_cast<uint8_t>(i % 4), static_cast<uint8_t>(i % 5),
+                  static_cast<uint8_t>(i % 4));
+  for (uint8_t row = 0; row < 4; ++row)
+    g.QueueLength[row] = static_cast<uint8_t>(g.Queues[row].Size());
+  RebuildSlots(g);
+  for (auto _ : state) f.DXTimerTimer();
+  state.counters["clients"] = f.SpriteEngine.CountOf<TClient>();
+}
+BENCHMARK(BM_ClientsOnCounters)->Arg(0)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// Start-up as the real program does it: the archive is decoded on worker threads, the splash
+// first; the first frame is drawn as soon as the splash is ready. "WholeArchive" waits for all.
+void StartUp(benchmark::State& state, bool wholeArchive) {
+  const std::string path = std::string(FROTHWICK_DATA_DIR) + "/Graphic.dxg";
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    SdlSurface surface(nullptr, "", true);
+    auto load = std::make_unique<PictureLoad>(path, std::vector<std::string>{kSplashPicture});
+    std::string why;
+    const Picture* splash = load->WaitFor(kSplashPicture);
+    if (splash == nullptr || !surface.Initialize(false, why)) {
+      state.SkipWithError("no splash picture or no surface");
+      return;
+    }
+    surface.DrawFrame(*splash, 0, 0, 0);
+    surface.Flip();
+    ImageList list;
+    if (wholeArchive) {
+      list.Adopt(std::move(load));
+      list.LoadFromFile(path);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    if (!wholeArchive) {
+      list.Adopt(std::move(load));
+      list.LoadFromFile(path);  // the rest of the archive, unmeasured
+    }
+  }
+}
+void BM_StartUp_FirstFrame(benchmark::State& state) {
+  StartUp(state, false);
+}
+void BM_StartUp_WholeArchive(benchmark::State& state) {
+  StartUp(state, true);
+}
+BENCHMARK(BM_StartUp_FirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp_WholeArchive)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace frothwick

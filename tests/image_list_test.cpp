@@ -47,6 +47,47 @@ TEST(ImageListTest, BadArchivesGiveAClearErrorAndLeaveTheListAsItWas) {
   fs::remove_all(dir);
 }
 
+// The archive decoded on worker threads: a picture asked for first can be had before the rest,
+// the list then holds that very picture, every mask bit agrees with its pixel's alpha, and pixels
+// released once the surface holds them decode again to the same values.
+TEST(ImageListTest, BackgroundLoadMasksAndReleasedPixels) {
+  const std::string real = (fs::path(FROTHWICK_DATA_DIR) / "Graphic.dxg").string();
+  auto load = std::make_unique<PictureLoad>(real, std::vector<std::string>{"Splash Screen"});
+  const Picture* splash = load->WaitFor("Splash Screen");
+  ASSERT_NE(splash, nullptr);
+  EXPECT_EQ(load->WaitFor("no such picture"), nullptr);
+  ImageList list;
+  list.Adopt(std::move(load));
+  list.LoadFromFile(real);
+  EXPECT_EQ(&list.Lookup("Splash Screen"), splash);
+  size_t seeThrough = 0;
+  for (const std::string& name : list.Names()) {
+    const Picture& p = list.Lookup(name);
+    ASSERT_EQ(p.pixels.size(), static_cast<size_t>(p.sheetWidth) * p.sheetHeight) << name;
+    for (int f = 0; f < p.frameCount; ++f)
+      for (int y = 0; y < p.frameHeight; ++y)
+        for (int x = 0; x < p.frameWidth; ++x) {
+          const uint32_t px = p.pixels[static_cast<size_t>((p.FrameTop(f) + y) * p.sheetWidth +
+                                                           p.FrameLeft(f) + x)];
+          if (p.Opaque(f, x, y) != ((px >> 24u) >= 128u)) {
+            ADD_FAILURE() << name << " frame " << f << " at " << x << "," << y;
+            return;
+          }
+          seeThrough += (px >> 24u) < 128u ? 1 : 0;
+        }
+  }
+  EXPECT_GT(seeThrough, 0u);
+  const Picture& client = list.Lookup("client_alkash");
+  const std::vector<uint32_t> before = client.pixels;
+  client.ReleasePixels();
+  EXPECT_TRUE(client.pixels.empty());
+  EXPECT_EQ(client.Pixels(), before);
+  // A picture made in memory has nothing to decode from: it keeps its pixels.
+  const Picture& made = list.Add("made", 2, 1, {0xFF000000u, 0xFFFFFFFFu}, 0, 0);
+  made.ReleasePixels();
+  EXPECT_EQ(made.Pixels().size(), 2u);
+}
+
 TEST(ImageListTest, LookupNamesAMissingPictureAndFramesComeFromTheGrid) {
   ImageList list;
   std::vector<uint32_t> px(12 * 4, 0xFF112233u);

@@ -135,6 +135,27 @@ TEST_F(SpriteEngineTest, SweepFreesTheLastMarkedFirstAndClearTheLastCreatedFirst
   EXPECT_EQ(e.Count(), 0);
 }
 
+// Sprites swept while a move pass runs are out of the pass at once and freed when it ends; the
+// others keep their order.
+TEST_F(SpriteEngineTest, SpritesSweptDuringAMovePassDoNotMove) {
+  SpriteEngine e;
+  auto* a = e.Add<Named>("a");
+  auto* b = e.Add<Named>("b");
+  e.Add<Named>("c")->SetZ(-1);
+  auto* d = e.Add<Named>("d");
+  a->onMove = [&](int32_t) {
+    b->Kill();
+    d->Kill();
+    e.Sweep();
+    EXPECT_EQ(e.Count(), 2);
+  };
+  e.Move(16);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"move a", "move c", "free d", "free b"}));
+  g_log.clear();
+  e.Draw(surface);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"draw c", "draw a"}));
+}
+
 TEST_F(SpriteEngineTest, ClearDuringAMovePassStopsThePassSafely) {
   SpriteEngine e;
   auto* a = e.Add<Named>("a");

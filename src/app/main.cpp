@@ -8,6 +8,7 @@
 #include "app/frame_loop.h"
 #include "app/main_form.h"
 #include "app/program.h"
+#include "app/scenes.h"
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/error.h"
@@ -34,12 +35,19 @@ int main(int argc, char** argv) {
   IgnoreFileSizeLimitSignal();
   InstallQuitSignalHandlers();
   const GameFolders folders = FindGameFolders(SdlPlatform::ExecutableDir());
+  // The pictures are decoded on other threads while the window and its renderer are made, the
+  // splash first, so that it is on screen before the rest of the archive is ready.
+  auto pictures =
+      std::make_unique<PictureLoad>((std::filesystem::path(folders.data) / "Graphic.dxg").string(),
+                                    std::vector<std::string>{kSplashPicture});
+  PictureLoad& firstPictures = *pictures;
   SdlPlatform sdl;
   std::string why;
   if (!sdl.Open(folders.data, why)) {
     SdlPlatform::ShowError("The game window cannot be opened: " + why);
     return 1;
   }
+  if (const Picture* splash = firstPictures.WaitFor(kSplashPicture)) sdl.ShowFirstPicture(*splash);
   SteadyClock clock;
   Pcg32 random;
   MessageBoxReporter errors;
@@ -57,6 +65,7 @@ int main(int argc, char** argv) {
       static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 
   TMainForm form(services);
+  form.ImageList.Adopt(std::move(pictures));
   if (!StartGame(
           form, [&] { sdl.ShowWindow(); }, why)) {
     SdlPlatform::ShowError(why);

@@ -65,7 +65,7 @@ void LeaveScene(TMainForm& form) {
 void EnterSplash(TMainForm& form) {
   form.BackFromGame = false;
   PlayMusic(form, "1");
-  MakeBackdrop(form, "Splash Screen");
+  MakeBackdrop(form, kSplashPicture);
   form.Timer1.SetEnabled(true);
 }
 

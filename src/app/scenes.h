@@ -21,6 +21,9 @@ class TGameName : public TImageSprite {
   FROTHWICK_SPRITE_CLASS(TGameName)
 };
 
+// The picture the splash scene shows first (the real program puts it on screen at once).
+inline constexpr const char* kSplashPicture = "Splash Screen";
+
 // A full-surface backdrop: a background sprite with one tiled cell of the named picture.
 TBackgroundSprite* MakeBackdrop(TMainForm& form, const char* picture);
 

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <sstream>
+#include <system_error>
 
 #include "platform/error.h"
 #include "platform/zip_reader.h"
@@ -81,90 +83,259 @@ void DecodePng(const std::vector<uint8_t>& png, int& width, int& height,
   SDL_FreeSurface(argb);
 }
 
-const Picture& ImageList::Add(std::string name, int sheetWidth, int sheetHeight,
-                              std::vector<uint32_t> argb, int frameWidth, int frameHeight,
-                              uint32_t transparent) {
+namespace {
+
+// Keys out the transparent colour in place.
+void KeyOut(std::vector<uint32_t>& argb, uint32_t transparent) {
+  if (transparent == 0xFFFFFFFFu) return;
+  for (auto& px : argb)
+    if ((px & 0xFFFFFFu) == transparent) px = 0;
+}
+
+std::unique_ptr<Picture> BuildPicture(std::string name, int sheetWidth, int sheetHeight,
+                                      std::vector<uint32_t> argb, int frameWidth, int frameHeight,
+                                      uint32_t transparent) {
   auto p = std::make_unique<Picture>();
-  p->name = name;
+  p->name = std::move(name);
   p->sheetWidth = sheetWidth;
   p->sheetHeight = sheetHeight;
   p->frameWidth = frameWidth > 0 ? frameWidth : sheetWidth;
   p->frameHeight = frameHeight > 0 ? frameHeight : sheetHeight;
   if (p->frameWidth > sheetWidth || p->frameHeight > sheetHeight || p->frameWidth <= 0 ||
       p->frameHeight <= 0)
-    throw PlatformError("The picture \"" + name + "\" has a frame larger than its sheet.");
+    throw PlatformError("The picture \"" + p->name + "\" has a frame larger than its sheet.");
   p->columns = sheetWidth / p->frameWidth;
   p->frameCount = p->columns * (sheetHeight / p->frameHeight);
   if (p->frameCount > kMostFrames)
-    throw PlatformError("The picture \"" + name + "\" has more than " +
+    throw PlatformError("The picture \"" + p->name + "\" has more than " +
                         std::to_string(kMostFrames) + " frames.");
   if (argb.size() != static_cast<size_t>(sheetWidth) * static_cast<size_t>(sheetHeight))
-    throw PlatformError("The picture \"" + name + "\" does not hold its sheet's pixels.");
+    throw PlatformError("The picture \"" + p->name + "\" does not hold its sheet's pixels.");
   p->transparent = transparent;
-  for (auto& px : argb) {
-    if (transparent != 0xFFFFFFFFu && (px & 0xFFFFFFu) == transparent) px = 0;
-  }
+  KeyOut(argb, transparent);
   p->opaque =
       std::all_of(argb.begin(), argb.end(), [](uint32_t px) { return (px >> 24u) == 0xFFu; });
+  p->mask.assign((argb.size() + 63) / 64, 0);
+  for (size_t i = 0; i < argb.size(); ++i)
+    if ((argb[i] >> 24u) >= 128u) p->mask[i / 64] |= uint64_t{1} << (i % 64);
   p->pixels = std::move(argb);
-  p->masks.resize(static_cast<size_t>(p->frameCount));
-  for (int f = 0; f < p->frameCount; ++f) {
-    auto& m = p->masks[static_cast<size_t>(f)];
-    m.resize(static_cast<size_t>(p->frameWidth) * static_cast<size_t>(p->frameHeight));
-    const int left = p->FrameLeft(f);
-    const int top = p->FrameTop(f);
-    for (int y = 0; y < p->frameHeight; ++y)
-      for (int x = 0; x < p->frameWidth; ++x)
-        m[static_cast<size_t>(y * p->frameWidth + x)] =
-            (p->pixels[static_cast<size_t>((top + y) * sheetWidth + left + x)] >> 24u) >= 128u ? 1
-                                                                                               : 0;
-  }
   p->id = g_nextPictureId++;
+  return p;
+}
+
+}  // namespace
+
+const std::vector<uint32_t>& Picture::Pixels() const {
+  if (pixels.empty() && png != nullptr) {
+    int w = 0;
+    int h = 0;
+    std::vector<uint32_t> px;
+    DecodePng(*png, w, h, px);
+    if (w != sheetWidth || h != sheetHeight)
+      throw PlatformError("The picture \"" + name + "\" changed its size.");
+    KeyOut(px, transparent);
+    pixels = std::move(px);
+  }
+  return pixels;
+}
+
+void Picture::ReleasePixels() const {
+  if (png == nullptr) return;
+  std::vector<uint32_t>().swap(pixels);
+}
+
+const Picture& ImageList::Add(std::string name, int sheetWidth, int sheetHeight,
+                              std::vector<uint32_t> argb, int frameWidth, int frameHeight,
+                              uint32_t transparent) {
+  auto p = BuildPicture(name, sheetWidth, sheetHeight, std::move(argb), frameWidth, frameHeight,
+                        transparent);
   auto& slot = pictures_[name];
   slot = std::move(p);
   return *slot;
 }
 
-void ImageList::LoadFromFile(const std::string& path) {
-  ZipReader archive(path, "picture", kPictureArchiveLimits);
-  ImageList fresh;
-  size_t totalPixels = 0;
-  {
+// ---- PictureLoad ----
+
+struct PictureLoad::Job {
+  std::string name;
+  int lineNo = 0;
+  std::shared_ptr<const std::vector<uint8_t>> png;
+  int frameWidth = 0;
+  int frameHeight = 0;
+  uint32_t transparent = 0xFFFFFFFFu;
+  bool done = false;
+  std::unique_ptr<Picture> picture;
+  std::exception_ptr error;
+};
+
+PictureLoad::PictureLoad(std::string path, std::vector<std::string> first)
+    : path_(std::move(path)), first_(std::move(first)) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+PictureLoad::~PictureLoad() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void PictureLoad::Run() {
+  // Reading the archive is quick and done here; decoding the sheets is shared among threads.
+  std::vector<Job> jobs;
+  std::exception_ptr readError;  // reading stops at the first error: it comes after every job
+  try {
+    ZipReader archive(path_, "picture", kPictureArchiveLimits);
     const auto manifest = archive.Read("manifest.tsv");
     std::istringstream in(std::string(manifest.begin(), manifest.end()));
     std::string line;
     int lineNo = 0;
+    uint64_t totalPixels = 0;
     while (std::getline(in, line)) {
       ++lineNo;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty() || line[0] == '#') continue;
       const auto f = SplitTabs(line);
-      if (f.size() != 5)
-        throw PlatformError("The picture archive \"" + path + "\" has a damaged manifest (line " +
-                            std::to_string(lineNo) + ").");
-      if (fresh.Count() >= kMostPictures)
-        throw PlatformError("The picture archive \"" + path + "\" holds more than " +
+      const std::string damagedManifest = "The picture archive \"" + path_ +
+                                          "\" has a damaged manifest (line " +
+                                          std::to_string(lineNo) + ").";
+      if (f.size() != 5) throw PlatformError(damagedManifest);
+      if (jobs.size() >= kMostPictures)
+        throw PlatformError("The picture archive \"" + path_ + "\" holds more than " +
                             std::to_string(kMostPictures) + " pictures.");
-      int w = 0;
-      int h = 0;
-      std::vector<uint32_t> px;
+      Job job;
+      job.name = f[0];
+      job.lineNo = lineNo;
       try {
-        DecodePng(archive.Read(f[1]), w, h, px);
-        totalPixels += px.size();
+        job.png = std::make_shared<const std::vector<uint8_t>>(archive.Read(f[1]));
+        // The sheets' sizes, from their headers, bound what decoding them all may cost.
+        const std::vector<uint8_t>& png = *job.png;
+        if (png.size() >= 24) {
+          const auto be32 = [&png](size_t at) {
+            return uint64_t{png[at]} << 24u | uint64_t{png[at + 1]} << 16u |
+                   uint64_t{png[at + 2]} << 8u | uint64_t{png[at + 3]};
+          };
+          totalPixels += std::min<uint64_t>(be32(16), kMostPictureSide) *
+                         std::min<uint64_t>(be32(20), kMostPictureSide);
+        }
         if (totalPixels > kMostArchivePixels)
           throw PlatformError("the pictures hold more than " + std::to_string(kMostArchivePixels) +
                               " pixels in all");
-        fresh.Add(f[0], w, h, std::move(px), std::stoi(f[2]), std::stoi(f[3]), ParseColour(f[4]));
-      } catch (const std::logic_error&) {
-        throw PlatformError("The picture archive \"" + path + "\" has a damaged manifest (line " +
-                            std::to_string(lineNo) + ").");
+        job.transparent = ParseColour(f[4]);
       } catch (const PlatformError& e) {
-        throw PlatformError("The picture archive \"" + path + "\" is damaged: picture \"" + f[0] +
+        throw PlatformError("The picture archive \"" + path_ + "\" is damaged: picture \"" + f[0] +
                             "\": " + e.what());
       }
+      try {
+        job.frameWidth = std::stoi(f[2]);
+        job.frameHeight = std::stoi(f[3]);
+      } catch (const std::logic_error&) {
+        throw PlatformError(damagedManifest);
+      }
+      jobs.push_back(std::move(job));
     }
+  } catch (...) {
+    readError = std::current_exception();
   }
-  pictures_ = std::move(fresh.pictures_);
+  // The pictures asked for first go to the front of the queue.
+  std::stable_partition(jobs.begin(), jobs.end(), [this](const Job& j) {
+    return std::find(first_.begin(), first_.end(), j.name) != first_.end();
+  });
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_ = std::move(jobs);
+    listed_ = true;
+  }
+  changed_.notify_all();
+
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> helpers;
+  const size_t extra = std::min<size_t>({cores, 4u, jobs_.size()});
+  try {
+    for (size_t i = 1; i < extra; ++i) helpers.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones there are do the work.
+  }
+  Work();
+  for (auto& t : helpers) t.join();
+
+  // The error of the earliest manifest line wins, as if the sheets were read one by one.
+  std::exception_ptr error;
+  int errorLine = std::numeric_limits<int>::max();
+  for (const Job& j : jobs_)
+    if (j.error != nullptr && j.lineNo < errorLine) {
+      error = j.error;
+      errorLine = j.lineNo;
+    }
+  if (error == nullptr) error = readError;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    error_ = error;
+    finished_ = true;
+  }
+  changed_.notify_all();
+}
+
+void PictureLoad::Work() {
+  for (;;) {
+    Job* job = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (nextJob_ >= jobs_.size()) return;
+      job = &jobs_[nextJob_++];
+    }
+    std::unique_ptr<Picture> picture;
+    std::exception_ptr error;
+    try {
+      int w = 0;
+      int h = 0;
+      std::vector<uint32_t> px;
+      DecodePng(*job->png, w, h, px);
+      picture = BuildPicture(job->name, w, h, std::move(px), job->frameWidth, job->frameHeight,
+                             job->transparent);
+      picture->png = job->png;
+    } catch (const PlatformError& e) {
+      error = std::make_exception_ptr(PlatformError("The picture archive \"" + path_ +
+                                                    "\" is damaged: picture \"" + job->name +
+                                                    "\": " + e.what()));
+    } catch (...) {
+      error = std::current_exception();
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job->picture = std::move(picture);
+      job->error = error;
+      job->done = true;
+    }
+    changed_.notify_all();
+  }
+}
+
+const Picture* PictureLoad::WaitFor(const std::string& name) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return listed_; });
+  for (Job& job : jobs_) {
+    if (job.name != name) continue;
+    changed_.wait(lock, [&job] { return job.done; });
+    return job.picture.get();
+  }
+  return nullptr;
+}
+
+std::map<std::string, std::unique_ptr<Picture>> PictureLoad::Take() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return finished_; });
+  if (error_ != nullptr) std::rethrow_exception(error_);
+  // Later manifest lines of the same name replace earlier ones.
+  std::sort(jobs_.begin(), jobs_.end(),
+            [](const Job& a, const Job& b) { return a.lineNo < b.lineNo; });
+  std::map<std::string, std::unique_ptr<Picture>> out;
+  for (Job& job : jobs_) out[job.name] = std::move(job.picture);
+  jobs_.clear();
+  return out;
+}
+
+void ImageList::LoadFromFile(const std::string& path) {
+  std::unique_ptr<PictureLoad> load = std::move(pending_);
+  if (load == nullptr || load->Path() != path) load = std::make_unique<PictureLoad>(path);
+  pictures_ = load->Take();
 }
 
 const Picture& ImageList::Lookup(const std::string& name) const {

@@ -7,10 +7,14 @@
 // transparent colour, and pixels with alpha below 128, are not drawn and do not collide.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/zip_reader.h"
@@ -34,32 +38,78 @@ struct Picture {
   int sheetWidth = 0;
   int sheetHeight = 0;
   uint32_t transparent = 0xFFFFFFFFu;  // 0xRRGGBB, or all ones for none
-  // Sheet pixels, 0xAARRGGBB, straight alpha; transparent-colour pixels have alpha 0.
-  std::vector<uint32_t> pixels;
-  // One opacity mask per frame, frameWidth * frameHeight bytes (1 = opaque).
-  std::vector<std::vector<uint8_t>> masks;
+  // Sheet pixels, 0xAARRGGBB, straight alpha; transparent-colour pixels have alpha 0. Once the
+  // drawing surface holds the picture it may release them (ReleasePixels); Pixels() decodes them
+  // again from the sheet's PNG when they are needed once more.
+  mutable std::vector<uint32_t> pixels;
+  // The sheet as stored in the archive (empty for pictures built in memory).
+  std::shared_ptr<const std::vector<uint8_t>> png;
+  // One bit per sheet pixel, row by row: set = opaque (alpha 128 or more).
+  std::vector<uint64_t> mask;
   uint64_t id = 0;      // unique per loaded picture, for texture caches
   bool opaque = false;  // no transparent pixel at all: drawn without blending
 
   bool Opaque(int frame, int x, int y) const {
     if (frame < 0 || frame >= frameCount || x < 0 || y < 0 || x >= frameWidth || y >= frameHeight)
       return false;
-    return masks[static_cast<size_t>(frame)][static_cast<size_t>(y * frameWidth + x)] != 0;
+    const size_t bit = static_cast<size_t>(FrameTop(frame) + y) * static_cast<size_t>(sheetWidth) +
+                       static_cast<size_t>(FrameLeft(frame) + x);
+    return ((mask[bit / 64] >> (bit % 64)) & 1u) != 0;
   }
   // Top-left corner of a frame within the sheet.
   int FrameLeft(int frame) const { return (frame % columns) * frameWidth; }
   int FrameTop(int frame) const { return (frame / columns) * frameHeight; }
+  // The sheet pixels, decoded again if they were released. Throws PlatformError.
+  const std::vector<uint32_t>& Pixels() const;
+  // Frees the decoded pixels when they can be decoded again.
+  void ReleasePixels() const;
 };
 
 // Decodes a PNG (from memory) into straight-alpha ARGB pixels. Throws PlatformError.
 void DecodePng(const std::vector<uint8_t>& png, int& width, int& height,
                std::vector<uint32_t>& pixels);
 
+// Reading and decoding a picture archive on worker threads, so that start-up can go on meanwhile.
+// The pictures named first are decoded before the others.
+class PictureLoad {
+ public:
+  PictureLoad(std::string path, std::vector<std::string> first = {});
+  ~PictureLoad();
+  PictureLoad(const PictureLoad&) = delete;
+  PictureLoad& operator=(const PictureLoad&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Waits until that picture is ready; nullptr when the archive cannot give it.
+  const Picture* WaitFor(const std::string& name);
+  // Waits for the whole archive and hands its pictures over, or throws PlatformError with a clear
+  // message when the archive is missing, damaged, or names a sheet it does not hold.
+  std::map<std::string, std::unique_ptr<Picture>> Take();
+
+ private:
+  struct Job;
+  void Run();
+  void Work();
+
+  std::string path_;
+  std::vector<std::string> first_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Job> jobs_;
+  size_t nextJob_ = 0;
+  bool listed_ = false;  // jobs_ is complete (or the archive failed before)
+  bool finished_ = false;
+  std::exception_ptr error_;
+  std::thread thread_;
+};
+
 class ImageList {
  public:
   // Replaces the pictures by those of the archive. Throws PlatformError with a clear message when
-  // the archive is missing, damaged, or names a sheet it does not hold.
+  // the archive is missing, damaged, or names a sheet it does not hold. When a load of the same
+  // archive was handed over with Adopt, its result is taken.
   void LoadFromFile(const std::string& path);
+  // Hands over a load begun early; the next LoadFromFile of its archive finishes it.
+  void Adopt(std::unique_ptr<PictureLoad> load) { pending_ = std::move(load); }
   // Adds one picture built in memory (tests, tools).
   const Picture& Add(std::string name, int sheetWidth, int sheetHeight, std::vector<uint32_t> argb,
                      int frameWidth, int frameHeight, uint32_t transparent = 0xFFFFFFFFu);
@@ -71,6 +121,7 @@ class ImageList {
 
  private:
   std::map<std::string, std::unique_ptr<Picture>> pictures_;
+  std::unique_ptr<PictureLoad> pending_;
 };
 
 }  // namespace frothwick

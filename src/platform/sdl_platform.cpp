@@ -331,9 +331,27 @@ void SdlPlatform::ShowWindow() {
   SDL_RaiseWindow(sdlWindow_);
 }
 
+bool SdlPlatform::ShowFirstPicture(const Picture& picture) {
+  // Drawn before the window appears, so that it never shows an empty frame, and once more when it
+  // is mapped, as a window's first content may be lost while it is hidden.
+  if (!surface_->ShowPicture(picture)) return false;
+  ShowWindow();
+  return surface_->ShowPicture(picture);
+}
+
 bool SdlPlatform::Translate(const void* ev, PlatformEvent& out) {
   const auto& e = *static_cast<const SDL_Event*>(ev);
   out = PlatformEvent{};
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // Whatever happened to the window, its next frame is drawn and shown in full.
+      surface_->Invalidate();
+      break;
+    default:
+      break;
+  }
   switch (e.type) {
     case SDL_QUIT:
       out.kind = PlatformEvent::Kind::Close;

@@ -108,6 +108,9 @@ class SdlPlatform {
   // Starts SDL and creates the (hidden) 800x600 window and its surface.
   bool Open(const std::string& dataDir, std::string& why);
   void ShowWindow();
+  // Shows the window at once with a picture over the whole surface, before the game is ready to
+  // draw its first frame. False when that is not possible (the game then starts as usual).
+  bool ShowFirstPicture(const Picture& picture);
   Window& MainWindow() { return *window_; }
   DirectionInput& Input() { return *input_; }
   SurfaceBackend& Surface() { return *surface_; }

@@ -67,6 +67,13 @@ const char* SdlSurface::RendererName() const {
 }
 
 bool SdlSurface::Initialize(bool fullScreen, std::string& why) {
+  if (keepRenderer_ && !fullScreen && window_ != nullptr && renderer_ != nullptr) {
+    // The renderer that showed the first picture goes on in the same window.
+    keepRenderer_ = false;
+    fullScreen_ = false;
+    Invalidate();
+    return true;
+  }
   Finalize();
   fullScreen_ = fullScreen;
   if (window_ == nullptr) {
@@ -91,8 +98,6 @@ bool SdlSurface::Initialize(bool fullScreen, std::string& why) {
     why = SDL_GetError();
     return false;
   }
-  // Smooth scaling when the window or the screen is larger than 800x600.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (!preferSoftware_)
     renderer_ = SDL_CreateRenderer(
         window_, -1,
@@ -132,34 +137,139 @@ void SdlSurface::Finalize() {
   renderer_ = nullptr;
   if (offscreen_ != nullptr) SDL_FreeSurface(offscreen_);
   offscreen_ = nullptr;
+  keepRenderer_ = false;
+  scalingKnown_ = false;
+  clearPending_ = false;
+  frame_.clear();
+  shown_.clear();
+  shownValid_ = false;
 }
 
 bool SdlSurface::Ready() {
   return renderer_ != nullptr;
 }
 
+bool SdlSurface::ShowPicture(const Picture& picture) {
+  if (window_ == nullptr || picture.frameWidth <= 0 || picture.frameHeight <= 0) return false;
+  if (renderer_ == nullptr) {
+    std::string why;
+    if (!Initialize(false, why)) return false;
+    keepRenderer_ = true;
+  }
+  for (int y = 0; y < kSurfaceHeight; y += picture.frameHeight)
+    for (int x = 0; x < kSurfaceWidth; x += picture.frameWidth) DrawFrame(picture, 0, x, y);
+  Invalidate();
+  Flip();
+  return true;
+}
+
+bool SdlSurface::Covers(const Picture& picture, int x, int y) {
+  return picture.opaque && x <= 0 && y <= 0 && x + picture.frameWidth >= kSurfaceWidth &&
+         y + picture.frameHeight >= kSurfaceHeight;
+}
+
+void SdlSurface::Record(Command command) {
+  if (offscreen_ != nullptr) {
+    Run(command);
+    return;
+  }
+  // What a fill or a covering picture hides need not be kept; a fill stays first so that the
+  // bars around a scaled surface are still cleared.
+  if (command.kind == Command::Kind::Fill) {
+    frame_.clear();
+  } else if (command.kind == Command::Kind::Picture &&
+             Covers(*command.picture, command.x, command.y)) {
+    const bool filled = !frame_.empty() && frame_.front().kind == Command::Kind::Fill;
+    frame_.erase(frame_.begin() + (filled ? 1 : 0), frame_.end());
+  }
+  frame_.push_back(std::move(command));
+}
+
+void SdlSurface::Run(const Command& c) {
+  switch (c.kind) {
+    case Command::Kind::Fill:
+      DoFill(c.rgb);
+      break;
+    case Command::Kind::Picture:
+      DoDrawFrame(*c.picture, c.frame, c.x, c.y);
+      break;
+    case Command::Kind::Text:
+      DoTextOut(c.x, c.y, c.text, c.size, c.rgb);
+      break;
+  }
+}
+
 void SdlSurface::Fill(uint32_t rgb) {
   if (renderer_ == nullptr) return;
-  SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(rgb >> 16u), static_cast<Uint8>(rgb >> 8u),
-                         static_cast<Uint8>(rgb), 255);
+  Command c;
+  c.kind = Command::Kind::Fill;
+  c.rgb = rgb;
+  Record(std::move(c));
+}
+
+void SdlSurface::DoFill(uint32_t rgb) {
+  // Done only if something drawn later leaves part of the surface showing.
+  clearPending_ = true;
+  clearRgb_ = rgb;
+}
+
+void SdlSurface::ClearIfPending() {
+  if (!clearPending_ || renderer_ == nullptr) return;
+  clearPending_ = false;
+  SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(clearRgb_ >> 16u),
+                         static_cast<Uint8>(clearRgb_ >> 8u), static_cast<Uint8>(clearRgb_), 255);
   SDL_RenderClear(renderer_);
+}
+
+bool SdlSurface::UpdateScaling() {
+  int w = kSurfaceWidth;
+  int h = kSurfaceHeight;
+  if (offscreen_ == nullptr && renderer_ != nullptr) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const bool smooth = w != kSurfaceWidth || h != kSurfaceHeight;
+  if (scalingKnown_ && smooth == smooth_) return false;
+  scalingKnown_ = true;
+  smooth_ = smooth;
+  const SDL_ScaleMode mode = smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+  for (auto& [id, tex] : pictures_) SDL_SetTextureScaleMode(tex, mode);
+  for (auto& [key, entry] : texts_) SDL_SetTextureScaleMode(entry.texture, mode);
+  return true;
 }
 
 SDL_Texture* SdlSurface::TextureOf(const Picture& picture) {
   auto it = pictures_.find(picture.id);
   if (it != pictures_.end()) return it->second;
+  const std::vector<uint32_t>& pixels = picture.Pixels();
   SDL_Texture* tex =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                         picture.sheetWidth, picture.sheetHeight);
   if (tex == nullptr) return nullptr;
-  SDL_UpdateTexture(tex, nullptr, picture.pixels.data(), picture.sheetWidth * 4);
+  SDL_UpdateTexture(tex, nullptr, pixels.data(), picture.sheetWidth * 4);
   SDL_SetTextureBlendMode(tex, picture.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   pictures_[picture.id] = tex;
+  // The texture holds the picture now; the decoded copy can go.
+  picture.ReleasePixels();
   return tex;
 }
 
 void SdlSurface::DrawFrame(const Picture& picture, int frame, int x, int y) {
   if (renderer_ == nullptr || frame < 0 || frame >= picture.frameCount) return;
+  Command c;
+  c.kind = Command::Kind::Picture;
+  c.picture = &picture;
+  c.id = picture.id;
+  c.frame = frame;
+  c.x = x;
+  c.y = y;
+  Record(std::move(c));
+}
+
+void SdlSurface::DoDrawFrame(const Picture& picture, int frame, int x, int y) {
+  if (clearPending_ && !smooth_ && Covers(picture, x, y)) {
+    clearPending_ = false;  // every pixel of the surface is drawn anew
+  } else {
+    ClearIfPending();
+  }
   SDL_Texture* tex = TextureOf(picture);
   if (tex == nullptr) return;
   const SDL_Rect src{picture.FrameLeft(frame), picture.FrameTop(frame), picture.frameWidth,
@@ -230,6 +340,7 @@ SDL_Texture* SdlSurface::TextTexture(std::string_view text, int pixelSize, uint3
   SDL_FreeSurface(s);
   if (tex == nullptr) return nullptr;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   recentTexts_.push_front(key);
   texts_.emplace(std::move(key), TextEntry{tex, recentTexts_.begin()});
   return tex;
@@ -237,6 +348,18 @@ SDL_Texture* SdlSurface::TextTexture(std::string_view text, int pixelSize, uint3
 
 void SdlSurface::TextOut(int x, int y, std::string_view text, int pointSize, uint32_t rgb) {
   if (renderer_ == nullptr || text.empty()) return;
+  Command c;
+  c.kind = Command::Kind::Text;
+  c.x = x;
+  c.y = y;
+  c.size = pointSize;
+  c.rgb = rgb;
+  c.text = text;
+  Record(std::move(c));
+}
+
+void SdlSurface::DoTextOut(int x, int y, std::string_view text, int pointSize, uint32_t rgb) {
+  ClearIfPending();
   // Windows point sizes at 96 DPI.
   const int px = std::max(1, static_cast<int>(std::lround(pointSize * 96.0 / 72.0)));
   // A soft dark shadow one pixel down and right keeps the yellow readable over bright art.
@@ -255,8 +378,30 @@ void SdlSurface::TextOut(int x, int y, std::string_view text, int pointSize, uin
 }
 
 void SdlSurface::Flip() {
-  if (renderer_ == nullptr || offscreen_ != nullptr) return;
+  if (renderer_ == nullptr) return;
+  if (offscreen_ != nullptr) {
+    ClearIfPending();
+    return;
+  }
+  // The first frames of a new mode or size are always shown on a cleared window.
+  if (UpdateScaling() || cleanFrames_ > 0) Invalidate();
+  if (shownValid_ && frame_ == shown_) {
+    // The window shows this very picture already.
+    frame_.clear();
+    ++skipped_;
+    return;
+  }
+  for (const Command& c : frame_) Run(c);
+  ClearIfPending();
+  Present();
+  shown_.swap(frame_);
+  frame_.clear();
+  shownValid_ = true;
+}
+
+void SdlSurface::Present() {
   SDL_RenderPresent(renderer_);
+  ++presented_;
   if (presentLog_ != nullptr) {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -283,6 +428,7 @@ void SdlSurface::Flip() {
 bool SdlSurface::SavePng(const std::string& path) {
   // Only the offscreen surface keeps a frame after it is shown; a window's back buffer does not.
   if (offscreen_ == nullptr) return false;
+  ClearIfPending();
   return IMG_SavePNG(offscreen_, path.c_str()) == 0;
 }
 

@@ -1,6 +1,14 @@
 // The drawing surface on SDL2: the 800x600 surface drawn straight into the window's renderer,
 // scaled and letterboxed (real game), or an offscreen software surface (scripted driver,
 // screenshots, benchmarks).
+//
+// Drawing costs what the window needs and no more:
+//  - pictures are sampled pixel for pixel while the window shows the surface at its own size, and
+//    smoothly (linear filtering) only while it is scaled;
+//  - a fill that the next picture covers completely with opaque pixels is never done;
+//  - in a window, a frame is kept as a list of what it draws and drawn at Flip; a frame that
+//    draws exactly what the window already shows is neither drawn nor presented, unless the
+//    window's content was lost or changed meanwhile (Invalidate).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/surface.h"
 
@@ -51,8 +60,44 @@ class SdlSurface final : public SurfaceBackend {
   size_t CachedTexts() const { return texts_.size(); }
   // How many texts were rendered with the font (cache misses) since the surface was made.
   uint64_t TextRenders() const { return textRenders_; }
+  // Window mode: makes the renderer if there is none and shows a picture over the whole surface
+  // (tiled from the top-left corner) at once, before the game has started. The next Initialize
+  // in a window keeps that renderer. False when no renderer can be made.
+  bool ShowPicture(const Picture& picture);
+  // The window's content was exposed, resized, refocused or otherwise changed outside the game:
+  // the next frame is drawn and shown even if it equals the last.
+  void Invalidate() { shownValid_ = false; }
+  // How many frames were presented, and how many were skipped as identical (window mode).
+  uint64_t FramesPresented() const { return presented_; }
+  uint64_t FramesSkipped() const { return skipped_; }
+  // Pictures are sampled smoothly: the surface is scaled to the window.
+  bool Smooth() const { return smooth_; }
 
  private:
+  struct Command {
+    enum class Kind : uint8_t { Fill, Picture, Text };
+    Kind kind = Kind::Fill;
+    const Picture* picture = nullptr;
+    uint64_t id = 0;  // the picture's
+    int frame = 0;
+    int x = 0;
+    int y = 0;
+    int size = 0;
+    uint32_t rgb = 0;
+    std::string text;
+    bool operator==(const Command&) const = default;
+  };
+  void Record(Command command);
+  void Run(const Command& command);
+  void DoFill(uint32_t rgb);
+  void DoDrawFrame(const Picture& picture, int frame, int x, int y);
+  void DoTextOut(int x, int y, std::string_view text, int pointSize, uint32_t rgb);
+  void ClearIfPending();
+  // True when an opaque frame drawn there covers the whole surface.
+  static bool Covers(const Picture& picture, int x, int y);
+  // Chooses pixel-exact or smooth sampling from the window's size; true when it changed.
+  bool UpdateScaling();
+  void Present();
   SDL_Texture* TextureOf(const Picture& picture);
   TTF_Font* FontOf(int pixelSize);
   SDL_Texture* TextTexture(std::string_view text, int pixelSize, uint32_t rgb);
@@ -82,6 +127,16 @@ class SdlSurface final : public SurfaceBackend {
   static constexpr int kCleanFrames = 3;
   int cleanFrames_ = 0;
   int outputWidth_ = 0, outputHeight_ = 0;
+  bool smooth_ = false;        // textures are sampled with linear filtering
+  bool scalingKnown_ = false;  // smooth_ was chosen for this renderer
+  bool clearPending_ = false;  // a fill waits for the first drawing that does not cover it
+  uint32_t clearRgb_ = 0;
+  bool keepRenderer_ = false;   // made by ShowPicture: the next windowed Initialize keeps it
+  std::vector<Command> frame_;  // what the frame being built draws (window mode)
+  std::vector<Command> shown_;  // what the window shows
+  bool shownValid_ = false;
+  uint64_t presented_ = 0;
+  uint64_t skipped_ = 0;
   // FROTHWICK_PRESENT_LOG names a file that gets one line per shown frame (wall-clock
   // nanoseconds): what bench/window-compare times frames and start-up by.
   std::FILE* presentLog_ = nullptr;

@@ -165,11 +165,17 @@ SpriteEngine::~SpriteEngine() {
 }
 
 void SpriteEngine::Register(TSprite* s) {
+  s->registered_ = true;
   items_.push_back(s);
-  PlaceInDrawOrder(s);
+  drawOrder_.insert(std::find_if(drawOrder_.begin(), drawOrder_.end(),
+                                 [z = s->z_](const TSprite* o) { return o->z_ >= z; }),
+                    s);
 }
 
 void SpriteEngine::Unregister(TSprite* s) {
+  if (!s->registered_) return;
+  s->registered_ = false;
+  ++removals_;
   std::erase(items_, s);
   std::erase(drawOrder_, s);
   std::erase(deadList_, s);
@@ -187,8 +193,17 @@ void SpriteEngine::MarkDead(TSprite* s) {
 }
 
 void SpriteEngine::FreeLater(std::vector<TSprite*> doomed) {
+  // Out of the lists in one sweep of each, however many go.
   for (TSprite* s : doomed) {
-    Unregister(s);
+    if (!s->registered_) continue;
+    s->registered_ = false;
+    ++removals_;
+  }
+  const auto gone = [](const TSprite* s) { return !s->registered_; };
+  std::erase_if(items_, gone);
+  std::erase_if(drawOrder_, gone);
+  std::erase_if(deadList_, gone);
+  for (TSprite* s : doomed) {
     if (passDepth_ > 0) {
       graveyard_.push_back(s);
     } else {
@@ -200,11 +215,14 @@ void SpriteEngine::FreeLater(std::vector<TSprite*> doomed) {
 void SpriteEngine::Move(int32_t moveCount) {
   ++passDepth_;
   const uint64_t generation = generation_;
+  const uint64_t removals = removals_;
   // Only the sprites that exist now move in this pass.
   const std::vector<TSprite*> snapshot = items_;
   for (TSprite* s : snapshot) {
     if (generation_ != generation) break;  // the scene was cleared by a sprite
-    if (std::find(items_.begin(), items_.end(), s) == items_.end()) continue;
+    // A sprite freed during the pass does not move (looked up only once any has been freed).
+    if (removals_ != removals && std::find(items_.begin(), items_.end(), s) == items_.end())
+      continue;
     if (s->Moving) s->FrameMove(moveCount);
   }
   if (--passDepth_ == 0) {

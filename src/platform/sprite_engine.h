@@ -82,6 +82,7 @@ class TSprite {
   SpriteEngine& engine_;
   int32_t z_ = 0;
   bool dead_ = false;
+  bool registered_ = false;  // in the engine's lists
 };
 
 class TImageSprite : public TSprite {
@@ -180,6 +181,7 @@ class SpriteEngine {
   std::vector<TSprite*> drawOrder_;  // ascending Z
   std::vector<TSprite*> deadList_;   // marking order
   int passDepth_ = 0;                // > 0 while Move or Draw walks the lists
+  uint64_t removals_ = 0;            // sprites taken out of the lists so far
   uint64_t generation_ = 0;          // bumped by Clear
   std::vector<TSprite*> graveyard_;  // freed by Clear during a pass, deleted when it ends
 };
