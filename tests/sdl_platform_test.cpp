@@ -87,131 +87,132 @@ TEST(SdlSurfaceTest, TextCacheMakesRoomWithoutLosingTextsInUse) {
   }
   // "Lives 3" was drawn every frame: only the scores were rendered after the first frame.
   EXPECT_EQ(surface.TextRenders() - firstRenders, static_cast<uint64_t>(2 * (3 * half - 1)));
+}
 
-  // A fill is left out only where an opaque picture covers the whole surface; anything less (a
-  // shifted picture, a single see-through pixel) still shows the fill colour.
-  TEST(SdlSurfaceTest, AFillIsSkippedOnlyUnderAPictureThatCoversEverything) {
-    SdlSurface surface(nullptr, "");
+// A fill is left out only where an opaque picture covers the whole surface; anything less (a
+// shifted picture, a single see-through pixel) still shows the fill colour.
+TEST(SdlSurfaceTest, AFillIsSkippedOnlyUnderAPictureThatCoversEverything) {
+  SdlSurface surface(nullptr, "");
+  std::string why;
+  ASSERT_TRUE(surface.Initialize(false, why)) << why;
+  ImageList list;
+  std::vector<uint32_t> blue(800 * 600, 0xFF0000FFu);
+  const Picture& full = list.Add("full", 800, 600, blue, 0, 0);
+  blue[static_cast<size_t>(300 * 800 + 400)] = 0xFFFF00FFu;
+  const Picture& holed = list.Add("holed", 800, 600, blue, 0, 0, 0xFF00FF);
+  ASSERT_TRUE(full.opaque);
+  ASSERT_FALSE(holed.opaque);
+  struct Case {
+    const char* name;
+    const Picture* picture;
+    int x;
+    uint32_t atLeft;    // pixel (0, 0)
+    uint32_t atCentre;  // pixel (400, 300)
+  };
+  const Case cases[] = {
+      {"covering", &full, 0, 0x0000FFu, 0x0000FFu},
+      {"shifted right", &full, 10, 0xFF0000u, 0x0000FFu},
+      {"one see-through pixel", &holed, 0, 0x0000FFu, 0xFF0000u},
+      {"nothing drawn", nullptr, 0, 0xFF0000u, 0xFF0000u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    surface.Fill(0x00FF00);  // an earlier frame's colour, to see that each fill still happens
+    surface.Flip();
+    surface.Fill(0xFF0000);
+    if (c.picture != nullptr) surface.DrawFrame(*c.picture, 0, c.x, 0);
+    surface.Flip();
+    int w = 0, h = 0;
+    const auto px = ReadBack(surface, w, h);
+    ASSERT_EQ(w, 800);
+    EXPECT_EQ(px[0] & 0xFFFFFFu, c.atLeft);
+    EXPECT_EQ(px[static_cast<size_t>(300 * w + 400)] & 0xFFFFFFu, c.atCentre);
+  }
+}
+
+// In a window, a frame that draws exactly what the window shows is not presented again, unless
+// the window was invalidated; pictures are sampled pixel for pixel at 800x600 and smoothly when
+// scaled.
+TEST(SdlSurfaceTest, AWindowPresentsOnlyFramesThatDifferOrWereInvalidated) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window =
+      SDL_CreateWindow("test", 0, 0, 800, 600, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  {
+    SdlSurface surface(window, FindDistressFont(FROTHWICK_DATA_DIR), true);
+    ImageList list;
+    const Picture& pic = list.Add("p", 4, 4, std::vector<uint32_t>(16, 0xFF808080u), 0, 0);
+    const Picture& backdrop =
+        list.Add("bg", 800, 600, std::vector<uint32_t>(800 * 600, 0xFF102030u), 0, 0);
+    // The first picture shown at once; the game's Initialize then keeps that renderer.
+    ASSERT_TRUE(surface.ShowPicture(backdrop));
+    EXPECT_EQ(surface.FramesPresented(), 1u);
     std::string why;
     ASSERT_TRUE(surface.Initialize(false, why)) << why;
-    ImageList list;
-    std::vector<uint32_t> blue(800 * 600, 0xFF0000FFu);
-    const Picture& full = list.Add("full", 800, 600, blue, 0, 0);
-    blue[static_cast<size_t>(300 * 800 + 400)] = 0xFFFF00FFu;
-    const Picture& holed = list.Add("holed", 800, 600, blue, 0, 0, 0xFF00FF);
-    ASSERT_TRUE(full.opaque);
-    ASSERT_FALSE(holed.opaque);
-    struct Case {
-      const char* name;
-      const Picture* picture;
-      int x;
-      uint32_t atLeft;    // pixel (0, 0)
-      uint32_t atCentre;  // pixel (400, 300)
-    };
-    const Case cases[] = {
-        {"covering", &full, 0, 0x0000FFu, 0x0000FFu},
-        {"shifted right", &full, 10, 0xFF0000u, 0x0000FFu},
-        {"one see-through pixel", &holed, 0, 0x0000FFu, 0xFF0000u},
-        {"nothing drawn", nullptr, 0, 0xFF0000u, 0xFF0000u},
-    };
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      surface.Fill(0x00FF00);  // an earlier frame's colour, to see that each fill still happens
+    EXPECT_FALSE(surface.Smooth());
+    auto frame = [&](int x, const char* text) {
+      surface.Fill(0);
+      surface.DrawFrame(backdrop, 0, 0, 0);
+      surface.DrawFrame(pic, 0, x, 10);
+      if (text != nullptr) surface.TextOut(5, 5, text, 15, 0xFFFF00);
       surface.Flip();
-      surface.Fill(0xFF0000);
-      if (c.picture != nullptr) surface.DrawFrame(*c.picture, 0, c.x, 0);
-      surface.Flip();
-      int w = 0, h = 0;
-      const auto px = ReadBack(surface, w, h);
-      ASSERT_EQ(w, 800);
-      EXPECT_EQ(px[0] & 0xFFFFFFu, c.atLeft);
-      EXPECT_EQ(px[static_cast<size_t>(300 * w + 400)] & 0xFFFFFFu, c.atCentre);
-    }
-  }
-
-  // In a window, a frame that draws exactly what the window shows is not presented again, unless
-  // the window was invalidated; pictures are sampled pixel for pixel at 800x600 and smoothly when
-  // scaled.
-  TEST(SdlSurfaceTest, AWindowPresentsOnlyFramesThatDifferOrWereInvalidated) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window =
-        SDL_CreateWindow("test", 0, 0, 800, 600, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    {
-      SdlSurface surface(window, FindDistressFont(FROTHWICK_DATA_DIR), true);
-      ImageList list;
-      const Picture& pic = list.Add("p", 4, 4, std::vector<uint32_t>(16, 0xFF808080u), 0, 0);
-      const Picture& backdrop =
-          list.Add("bg", 800, 600, std::vector<uint32_t>(800 * 600, 0xFF102030u), 0, 0);
-      // The first picture shown at once; the game's Initialize then keeps that renderer.
-      ASSERT_TRUE(surface.ShowPicture(backdrop));
-      EXPECT_EQ(surface.FramesPresented(), 1u);
-      std::string why;
-      ASSERT_TRUE(surface.Initialize(false, why)) << why;
-      EXPECT_FALSE(surface.Smooth());
-      auto frame = [&](int x, const char* text) {
-        surface.Fill(0);
-        surface.DrawFrame(backdrop, 0, 0, 0);
-        surface.DrawFrame(pic, 0, x, 10);
-        if (text != nullptr) surface.TextOut(5, 5, text, 15, 0xFFFF00);
-        surface.Flip();
-        return std::make_pair(surface.FramesPresented(), surface.FramesSkipped());
-      };
-      using Counts = std::pair<uint64_t, uint64_t>;
-      EXPECT_EQ(frame(10, nullptr), Counts(2, 0));
-      EXPECT_EQ(frame(10, nullptr), Counts(2, 1)) << "identical: skipped";
-      EXPECT_EQ(frame(11, nullptr), Counts(3, 1)) << "a picture moved";
-      EXPECT_EQ(frame(11, "Score 10"), Counts(4, 1)) << "a text came";
-      EXPECT_EQ(frame(11, "Score 10"), Counts(4, 2));
-      EXPECT_EQ(frame(11, "Score 20"), Counts(5, 2)) << "the text changed";
-      surface.Invalidate();
-      EXPECT_EQ(frame(11, "Score 20"), Counts(6, 2)) << "the window lost its content";
-      // A larger window scales the surface: drawn again, now smoothly.
-      SDL_SetWindowSize(window, 1000, 750);
-      SDL_PumpEvents();
-      int ow = 0, oh = 0;
-      SDL_GetRendererOutputSize(SDL_GetRenderer(window), &ow, &oh);
-      ASSERT_EQ(ow, 1000);
-      EXPECT_EQ(frame(11, "Score 20"), Counts(7, 2));
-      EXPECT_TRUE(surface.Smooth());
-    }
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-
-  TEST(SdlKeysTest, KeysArriveAsWindowsVirtualKeyCodes) {
-    struct Case {
-      int keycode;
-      int scancode;
-      uint16_t vk;
+      return std::make_pair(surface.FramesPresented(), surface.FramesSkipped());
     };
-    const Case cases[] = {
-        {SDLK_a, SDL_SCANCODE_A, 65},
-        {SDLK_p, SDL_SCANCODE_P, 80},
-        {SDLK_z, SDL_SCANCODE_Z, 90},
-        {SDLK_0, SDL_SCANCODE_0, 48},
-        {SDLK_9, SDL_SCANCODE_9, 57},
-        {SDLK_KP_1, SDL_SCANCODE_KP_1, 97},
-        {SDLK_KP_9, SDL_SCANCODE_KP_9, 105},
-        {SDLK_KP_0, SDL_SCANCODE_KP_0, 96},
-        {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, 107},
-        {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 13},
-        {SDLK_F1, SDL_SCANCODE_F1, 112},
-        {SDLK_F12, SDL_SCANCODE_F12, 123},
-        {SDLK_RETURN, SDL_SCANCODE_RETURN, 13},
-        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 27},
-        {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 8},
-        {SDLK_SPACE, SDL_SCANCODE_SPACE, 32},
-        {SDLK_LEFT, SDL_SCANCODE_LEFT, 37},
-        {SDLK_DOWN, SDL_SCANCODE_DOWN, 40},
-        {SDLK_RCTRL, SDL_SCANCODE_RCTRL, 17},
-        {SDLK_LALT, SDL_SCANCODE_LALT, 18},
-        // A non-Latin layout: the letter comes from the key's position.
-        {0x0439, SDL_SCANCODE_Q, 81},
-        {SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, 0},
-    };
-    for (const Case& c : cases) EXPECT_EQ(VirtualKeyOf(c.keycode, c.scancode), c.vk) << c.keycode;
+    using Counts = std::pair<uint64_t, uint64_t>;
+    EXPECT_EQ(frame(10, nullptr), Counts(2, 0));
+    EXPECT_EQ(frame(10, nullptr), Counts(2, 1)) << "identical: skipped";
+    EXPECT_EQ(frame(11, nullptr), Counts(3, 1)) << "a picture moved";
+    EXPECT_EQ(frame(11, "Score 10"), Counts(4, 1)) << "a text came";
+    EXPECT_EQ(frame(11, "Score 10"), Counts(4, 2));
+    EXPECT_EQ(frame(11, "Score 20"), Counts(5, 2)) << "the text changed";
+    surface.Invalidate();
+    EXPECT_EQ(frame(11, "Score 20"), Counts(6, 2)) << "the window lost its content";
+    // A larger window scales the surface: drawn again, now smoothly.
+    SDL_SetWindowSize(window, 1000, 750);
+    SDL_PumpEvents();
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(SDL_GetRenderer(window), &ow, &oh);
+    ASSERT_EQ(ow, 1000);
+    EXPECT_EQ(frame(11, "Score 20"), Counts(7, 2));
+    EXPECT_TRUE(surface.Smooth());
   }
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(SdlKeysTest, KeysArriveAsWindowsVirtualKeyCodes) {
+  struct Case {
+    int keycode;
+    int scancode;
+    uint16_t vk;
+  };
+  const Case cases[] = {
+      {SDLK_a, SDL_SCANCODE_A, 65},
+      {SDLK_p, SDL_SCANCODE_P, 80},
+      {SDLK_z, SDL_SCANCODE_Z, 90},
+      {SDLK_0, SDL_SCANCODE_0, 48},
+      {SDLK_9, SDL_SCANCODE_9, 57},
+      {SDLK_KP_1, SDL_SCANCODE_KP_1, 97},
+      {SDLK_KP_9, SDL_SCANCODE_KP_9, 105},
+      {SDLK_KP_0, SDL_SCANCODE_KP_0, 96},
+      {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, 107},
+      {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 13},
+      {SDLK_F1, SDL_SCANCODE_F1, 112},
+      {SDLK_F12, SDL_SCANCODE_F12, 123},
+      {SDLK_RETURN, SDL_SCANCODE_RETURN, 13},
+      {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 27},
+      {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 8},
+      {SDLK_SPACE, SDL_SCANCODE_SPACE, 32},
+      {SDLK_LEFT, SDL_SCANCODE_LEFT, 37},
+      {SDLK_DOWN, SDL_SCANCODE_DOWN, 40},
+      {SDLK_RCTRL, SDL_SCANCODE_RCTRL, 17},
+      {SDLK_LALT, SDL_SCANCODE_LALT, 18},
+      // A non-Latin layout: the letter comes from the key's position.
+      {0x0439, SDL_SCANCODE_Q, 81},
+      {SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VirtualKeyOf(c.keycode, c.scancode), c.vk) << c.keycode;
+}
 
 }  // namespace
 }  // namespace frothwick
