@@ -2,6 +2,7 @@
 // codes the game receives.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,9 @@ namespace frothwick {
 namespace {
 
 std::vector<uint32_t> ReadBack(SdlSurface& surface, int& w, int& h) {
-  const auto path = std::filesystem::temp_directory_path() / "frothwick-surface-test.png";
+  // One file per test process: the tests run in parallel.
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("frothwick-surface-test-" + std::to_string(::getpid()) + ".png");
   EXPECT_TRUE(surface.SavePng(path.string()));
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
