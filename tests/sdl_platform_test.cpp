@@ -153,14 +153,21 @@ TEST(SdlSurfaceTest, AWindowPresentsOnlyFramesThatDifferOrWereInvalidated) {
     std::string why;
     ASSERT_TRUE(surface.Initialize(false, why)) << why;
     EXPECT_FALSE(surface.Smooth());
+    // The first frames of a new renderer are always shown (on a cleared window); counting starts
+    // after them, as if the window showed one frame so far.
+    uint64_t presentedBefore = 0, skippedBefore = 0;
     auto frame = [&](int x, const char* text) {
       surface.Fill(0);
       surface.DrawFrame(backdrop, 0, 0, 0);
       surface.DrawFrame(pic, 0, x, 10);
       if (text != nullptr) surface.TextOut(5, 5, text, 15, 0xFFFF00);
       surface.Flip();
-      return std::make_pair(surface.FramesPresented(), surface.FramesSkipped());
+      return std::make_pair(surface.FramesPresented() - presentedBefore,
+                            surface.FramesSkipped() - skippedBefore);
     };
+    for (int i = 0; i < 4; ++i) frame(9, nullptr);
+    presentedBefore = surface.FramesPresented() - 1;
+    skippedBefore = surface.FramesSkipped();
     using Counts = std::pair<uint64_t, uint64_t>;
     EXPECT_EQ(frame(10, nullptr), Counts(2, 0));
     EXPECT_EQ(frame(10, nullptr), Counts(2, 1)) << "identical: skipped";
