@@ -161,13 +161,27 @@ TEST_F(SavingSettings, SaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   int sawB = 0;
   for (int round = 0; round < 100; ++round) {
     const std::string& next = round % 2 == 0 ? textB : textA;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // Tell the parent the saving starts now, so a slow fork on a busy machine does not eat the
+      // window in which the kill should land.
+      ::close(ready[0]);
+      const char go = 1;
+      if (::write(ready[1], &go, 1) != 1) ::_exit(1);
       std::string error;
       for (;;) WriteFileReplacing(path_, next, error);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % twoSaves));
+    ::close(ready[1]);
+    char go = 0;
+    ASSERT_EQ(::read(ready[0], &go, 1), 1);
+    ::close(ready[0]);
+    // The window widens over the rounds, so some kills surely land after a finished save even
+    // when the machine is slower than during the measurement above.
+    const int64_t window = twoSaves * (1 + round / 25);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % window));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
