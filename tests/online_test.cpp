@@ -231,14 +231,6 @@ TEST(ExitShortcutTest, OnlyAWebAddressInTheShortcutSection) {
 
 // ---- the submission against scripted servers ----
 
-class RecordingShell final : public Shell {
- public:
-  void OpenUrl(const std::string& url) override { urls.push_back(url); }
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  std::vector<std::string> urls;
-  std::vector<std::string> messages;
-};
-
 // A one-port HTTP server on 127.0.0.1 whose replies a test scripts: for the n-th request (from 0)
 // it sends the raw text `reply` returns, or, for nothing, keeps the connection open and silent.
 class ScriptedServer {

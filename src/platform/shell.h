@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace frothwick {
 
@@ -12,6 +13,16 @@ class Shell {
   virtual void OpenUrl(const std::string& url) = 0;
   // A modal information box with one OK button; returns when the player has closed it.
   virtual void ShowMessage(const std::string& text) = 0;
+};
+
+// The headless shell of the driver and the tests: it opens nothing and shows nothing, and keeps
+// every address and message in order.
+class RecordingShell final : public Shell {
+ public:
+  void OpenUrl(const std::string& url) override { urls.push_back(url); }
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  std::vector<std::string> urls;
+  std::vector<std::string> messages;
 };
 
 }  // namespace frothwick

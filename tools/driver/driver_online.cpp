@@ -46,14 +46,6 @@ class RecordingHttpClient final : public HttpClient {
   std::unique_ptr<HttpClient> real_;
 };
 
-class RecordingShell final : public Shell {
- public:
-  void OpenUrl(const std::string& url) override { urls.push_back(url); }
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  std::vector<std::string> urls;
-  std::vector<std::string> messages;
-};
-
 RecordingHttpClient& Http() {
   static RecordingHttpClient client;
   return client;
