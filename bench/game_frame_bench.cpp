@@ -147,14 +147,15 @@ void BM_ClientsOnCounters(benchmark::State& state) {
 }
 BENCHMARK(BM_ClientsOnCounters)->Arg(0)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
-// Start-up as the real program does it: the archive is decoded on worker threads, the splash
-// first; the first frame is drawn as soon as the splash is ready. "WholeArchive" waits for all.
+// Start-up as the real program does it: the splash is decoded on a worker thread while the rest
+// of the archive waits; the first frame is drawn as soon as the splash is ready, and then the rest
+// is decoded. "WholeArchive" waits for all.
 void StartUp(benchmark::State& state, bool wholeArchive) {
   const std::string path = std::string(FROTHWICK_DATA_DIR) + "/Graphic.dxg";
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     SdlSurface surface(nullptr, "", true);
-    auto load = std::make_unique<PictureLoad>(path, std::vector<std::string>{kSplashPicture});
+    auto load = std::make_unique<PictureLoad>(path, std::vector<std::string>{kSplashPicture}, true);
     std::string why;
     const Picture* splash = load->WaitFor(kSplashPicture);
     if (splash == nullptr || !surface.Initialize(false, why)) {
@@ -163,6 +164,7 @@ void StartUp(benchmark::State& state, bool wholeArchive) {
     }
     surface.DrawFrame(*splash, 0, 0, 0);
     surface.Flip();
+    load->GoOn();
     ImageList list;
     if (wholeArchive) {
       list.Adopt(std::move(load));

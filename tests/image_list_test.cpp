@@ -48,8 +48,9 @@ TEST(ImageListTest, BadArchivesGiveAClearErrorAndLeaveTheListAsItWas) {
 }
 
 // The archive decoded on worker threads: a picture asked for first can be had before the rest,
-// the list then holds that very picture, every mask bit agrees with its pixel's alpha, and pixels
-// released once the surface holds them decode again to the same values.
+// the list then holds that very picture, only the pictures asked for first keep their decoded
+// pixels, every mask bit agrees with its pixel's alpha, and pixels released decode again to the
+// same values.
 TEST(ImageListTest, BackgroundLoadMasksAndReleasedPixels) {
   const std::string real = (fs::path(FROTHWICK_DATA_DIR) / "Graphic.dxg").string();
   auto load = std::make_unique<PictureLoad>(real, std::vector<std::string>{"Splash Screen"});
@@ -63,12 +64,14 @@ TEST(ImageListTest, BackgroundLoadMasksAndReleasedPixels) {
   size_t seeThrough = 0;
   for (const std::string& name : list.Names()) {
     const Picture& p = list.Lookup(name);
-    ASSERT_EQ(p.pixels.size(), static_cast<size_t>(p.sheetWidth) * p.sheetHeight) << name;
+    EXPECT_EQ(p.pixels.empty(), name != "Splash Screen") << name << ": decoded copy kept";
+    const std::vector<uint32_t>& pixels = p.Pixels();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(p.sheetWidth) * p.sheetHeight) << name;
     for (int f = 0; f < p.frameCount; ++f)
       for (int y = 0; y < p.frameHeight; ++y)
         for (int x = 0; x < p.frameWidth; ++x) {
-          const uint32_t px = p.pixels[static_cast<size_t>((p.FrameTop(f) + y) * p.sheetWidth +
-                                                           p.FrameLeft(f) + x)];
+          const uint32_t px =
+              pixels[static_cast<size_t>((p.FrameTop(f) + y) * p.sheetWidth + p.FrameLeft(f) + x)];
           if (p.Opaque(f, x, y) != ((px >> 24u) >= 128u)) {
             ADD_FAILURE() << name << " frame " << f << " at " << x << "," << y;
             return;
@@ -78,6 +81,7 @@ TEST(ImageListTest, BackgroundLoadMasksAndReleasedPixels) {
   }
   EXPECT_GT(seeThrough, 0u);
   const Picture& client = list.Lookup("client_alkash");
+  client.Pixels();
   const std::vector<uint32_t> before = client.pixels;
   client.ReleasePixels();
   EXPECT_TRUE(client.pixels.empty());
@@ -86,6 +90,35 @@ TEST(ImageListTest, BackgroundLoadMasksAndReleasedPixels) {
   const Picture& made = list.Add("made", 2, 1, {0xFF000000u, 0xFFFFFFFFu}, 0, 0);
   made.ReleasePixels();
   EXPECT_EQ(made.Pixels().size(), 2u);
+}
+
+// A load that holds back all but the first pictures never leaves anyone waiting: asking for a
+// held picture, taking the archive, or dropping the load lets the rest go, and a good archive
+// gives the same pictures held or not.
+TEST(ImageListTest, HeldLoadGoesOnWhenAskedOrDropped) {
+  const std::string real = (fs::path(FROTHWICK_DATA_DIR) / "Graphic.dxg").string();
+  const std::vector<std::string> first{"Splash Screen"};
+  {
+    PictureLoad dropped(real, first, true);
+    ASSERT_NE(dropped.WaitFor("Splash Screen"), nullptr);
+  }  // dropped without GoOn: must not hang
+  { PictureLoad droppedAtOnce(real, first, true); }
+  {
+    PictureLoad asked(real, first, true);
+    const Picture* life = asked.WaitFor("Life");
+    ASSERT_NE(life, nullptr);
+    EXPECT_GT(life->frameCount, 0);
+  }
+  ImageList held;
+  auto load = std::make_unique<PictureLoad>(real, first, true);
+  ASSERT_NE(load->WaitFor("Splash Screen"), nullptr);
+  held.Adopt(std::move(load));
+  held.LoadFromFile(real);  // takes the archive without GoOn
+  ImageList plain;
+  plain.LoadFromFile(real);
+  ASSERT_EQ(held.Names(), plain.Names());
+  for (const std::string& name : plain.Names())
+    EXPECT_EQ(held.Lookup(name).mask, plain.Lookup(name).mask) << name;
 }
 
 TEST(ImageListTest, LookupNamesAMissingPictureAndFramesComeFromTheGrid) {

@@ -190,6 +190,51 @@ TEST(SdlSurfaceTest, AWindowPresentsOnlyFramesThatDifferOrWereInvalidated) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// Pictures' textures of scenes left behind go once the textures pass their budget, while what
+// is drawn every frame stays however large; a picture whose texture went is drawn again exactly,
+// decoded anew from the archive.
+TEST(SdlSurfaceTest, IdlePictureTexturesGoBeyondTheBudgetAndComeBackExactly) {
+  SdlSurface surface(nullptr, "");
+  std::string why;
+  ASSERT_TRUE(surface.Initialize(false, why)) << why;
+  ImageList list;
+  list.LoadFromFile(std::string(FROTHWICK_DATA_DIR) + "/Graphic.dxg");
+  const Picture& splash = list.Lookup("Splash Screen");
+  const Picture& menu = list.Lookup("menu");
+  const Picture& bar = list.Lookup("main");
+  const Picture& over = list.Lookup("bgGameOver");
+  const Picture& scores = list.Lookup("fon_high_scores");
+  const size_t backdrop = 800 * 600 * 4;
+  ASSERT_GT(3 * backdrop, SdlSurface::kPictureTextureBudget);
+  auto frame = [&](std::initializer_list<const Picture*> pictures) {
+    for (const Picture* p : pictures) surface.DrawFrame(*p, 0, 0, 0);
+    surface.Flip();
+  };
+  // Three backdrops drawn every frame: over the budget, but all in use.
+  for (uint64_t i = 0; i < 2 * SdlSurface::kKeptFrames; ++i) frame({&menu, &bar, &over});
+  EXPECT_EQ(surface.PictureTextures(), 3u);
+  // A new picture while the others were drawn just before: they stay.
+  frame({&bar, &splash});
+  EXPECT_EQ(surface.PictureTextures(), 4u);
+  // Then only the bar for a while: the others go once a new texture passes the budget.
+  for (uint64_t i = 0; i <= SdlSurface::kKeptFrames; ++i) frame({&bar});
+  EXPECT_EQ(surface.PictureTextures(), 4u) << "nothing new was made: nothing need go";
+  frame({&bar, &scores});
+  EXPECT_EQ(surface.PictureTextures(), 2u);
+  EXPECT_EQ(surface.PictureTextureBytes(), 2 * backdrop);
+  // The menu comes back from the archive, pixel for pixel.
+  frame({&menu});
+  int w = 0, h = 0;
+  const std::vector<uint32_t> shown = ReadBack(surface, w, h);
+  const std::vector<uint32_t>& decoded = menu.Pixels();
+  ASSERT_EQ(shown.size(), decoded.size());
+  for (size_t i = 0; i < shown.size(); ++i)
+    if ((shown[i] & 0xFFFFFFu) != (decoded[i] & 0xFFFFFFu)) {
+      ADD_FAILURE() << "pixel " << i % 800 << "," << i / 800 << " differs";
+      break;
+    }
+}
+
 TEST(SdlKeysTest, KeysArriveAsWindowsVirtualKeyCodes) {
   struct Case {
     int keycode;

@@ -12,6 +12,7 @@
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/error.h"
+#include "platform/heap.h"
 #include "platform/http_client.h"
 #include "platform/quit_signals.h"
 #include "platform/random.h"
@@ -35,19 +36,24 @@ int main(int argc, char** argv) {
   IgnoreFileSizeLimitSignal();
   InstallQuitSignalHandlers();
   const GameFolders folders = FindGameFolders(SdlPlatform::ExecutableDir());
-  // The pictures are decoded on other threads while the window and its renderer are made, the
-  // splash first, so that it is on screen before the rest of the archive is ready.
+  // The splash is decoded on another thread while the window and its renderer are made; the rest
+  // of the archive waits until the splash is on screen, so that the window has the processors to
+  // itself until then.
   auto pictures =
       std::make_unique<PictureLoad>((std::filesystem::path(folders.data) / "Graphic.dxg").string(),
-                                    std::vector<std::string>{kSplashPicture});
+                                    std::vector<std::string>{kSplashPicture}, true);
   PictureLoad& firstPictures = *pictures;
   SdlPlatform sdl;
   std::string why;
-  if (!sdl.Open(folders.data, why)) {
+  if (!sdl.OpenWindow(folders.data, why)) {
     SdlPlatform::ShowError("The game window cannot be opened: " + why);
     return 1;
   }
+  sdl.PrepareFirstPicture();
   if (const Picture* splash = firstPictures.WaitFor(kSplashPicture)) sdl.ShowFirstPicture(*splash);
+  ReturnLargeBlocksWhenFreed();
+  firstPictures.GoOn();
+  sdl.FinishOpening();
   SteadyClock clock;
   Pcg32 random;
   MessageBoxReporter errors;
@@ -71,6 +77,9 @@ int main(int argc, char** argv) {
     SdlPlatform::ShowError(why);
     return 1;
   }
+
+  // Start-up freed much (decoded pictures and sounds): give it back.
+  GiveBackFreeMemory();
 
   // The message loop: sleep until the next event or tick is due, never spin.
   bool endedBySignal = false;

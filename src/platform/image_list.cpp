@@ -168,13 +168,26 @@ struct PictureLoad::Job {
   std::exception_ptr error;
 };
 
-PictureLoad::PictureLoad(std::string path, std::vector<std::string> first)
-    : path_(std::move(path)), first_(std::move(first)) {
+PictureLoad::PictureLoad(std::string path, std::vector<std::string> first, bool holdRest)
+    : path_(std::move(path)), first_(std::move(first)), holding_(holdRest) {
   thread_ = std::thread([this] { Run(); });
 }
 
 PictureLoad::~PictureLoad() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
   if (thread_.joinable()) thread_.join();
+}
+
+void PictureLoad::GoOn() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = false;
+  }
+  changed_.notify_all();
 }
 
 void PictureLoad::Run() {
@@ -235,11 +248,12 @@ void PictureLoad::Run() {
     readError = std::current_exception();
   }
   // The pictures asked for first go to the front of the queue.
-  std::stable_partition(jobs.begin(), jobs.end(), [this](const Job& j) {
+  const auto rest = std::stable_partition(jobs.begin(), jobs.end(), [this](const Job& j) {
     return std::find(first_.begin(), first_.end(), j.name) != first_.end();
   });
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    firstJobs_ = static_cast<size_t>(rest - jobs.begin());
     jobs_ = std::move(jobs);
     listed_ = true;
   }
@@ -276,9 +290,12 @@ void PictureLoad::Run() {
 void PictureLoad::Work() {
   for (;;) {
     Job* job = nullptr;
+    bool keepPixels = false;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (nextJob_ >= jobs_.size()) return;
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return stopping_ || !holding_ || nextJob_ < firstJobs_; });
+      if (stopping_ || nextJob_ >= jobs_.size()) return;
+      keepPixels = nextJob_ < firstJobs_;
       job = &jobs_[nextJob_++];
     }
     std::unique_ptr<Picture> picture;
@@ -291,6 +308,9 @@ void PictureLoad::Work() {
       picture = BuildPicture(job->name, w, h, std::move(px), job->frameWidth, job->frameHeight,
                              job->transparent);
       picture->png = job->png;
+      // Decoded copies of the whole archive would cost more memory than the pictures on screen
+      // at any time; the surface decodes a picture again when it first draws it.
+      if (!keepPixels) picture->ReleasePixels();
     } catch (const PlatformError& e) {
       error = std::make_exception_ptr(PlatformError("The picture archive \"" + path_ +
                                                     "\" is damaged: picture \"" + job->name +
@@ -311,8 +331,13 @@ void PictureLoad::Work() {
 const Picture* PictureLoad::WaitFor(const std::string& name) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return listed_; });
-  for (Job& job : jobs_) {
+  for (size_t i = 0; i < jobs_.size(); ++i) {
+    Job& job = jobs_[i];
     if (job.name != name) continue;
+    if (i >= firstJobs_ && holding_) {
+      holding_ = false;
+      changed_.notify_all();
+    }
     changed_.wait(lock, [&job] { return job.done; });
     return job.picture.get();
   }
@@ -321,6 +346,10 @@ const Picture* PictureLoad::WaitFor(const std::string& name) {
 
 std::map<std::string, std::unique_ptr<Picture>> PictureLoad::Take() {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (holding_) {
+    holding_ = false;
+    changed_.notify_all();
+  }
   changed_.wait(lock, [this] { return finished_; });
   if (error_ != nullptr) std::rethrow_exception(error_);
   // Later manifest lines of the same name replace earlier ones.

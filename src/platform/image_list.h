@@ -38,9 +38,10 @@ struct Picture {
   int sheetWidth = 0;
   int sheetHeight = 0;
   uint32_t transparent = 0xFFFFFFFFu;  // 0xRRGGBB, or all ones for none
-  // Sheet pixels, 0xAARRGGBB, straight alpha; transparent-colour pixels have alpha 0. Once the
-  // drawing surface holds the picture it may release them (ReleasePixels); Pixels() decodes them
-  // again from the sheet's PNG when they are needed once more.
+  // Sheet pixels, 0xAARRGGBB, straight alpha; transparent-colour pixels have alpha 0. A picture
+  // read from an archive holds them only while they are needed: the load keeps them for the
+  // pictures asked for first, the drawing surface releases them once it holds the picture
+  // (ReleasePixels), and Pixels() decodes them again from the sheet's PNG.
   mutable std::vector<uint32_t> pixels;
   // The sheet as stored in the archive (empty for pictures built in memory).
   std::shared_ptr<const std::vector<uint8_t>> png;
@@ -70,10 +71,15 @@ void DecodePng(const std::vector<uint8_t>& png, int& width, int& height,
                std::vector<uint32_t>& pixels);
 
 // Reading and decoding a picture archive on worker threads, so that start-up can go on meanwhile.
-// The pictures named first are decoded before the others.
+// Every sheet is decoded once here, which checks it and gives its mask; only the pictures named
+// first keep their decoded pixels, the others are decoded again when they are first drawn.
+//
+// The pictures named first are decoded before the others. With holdRest, the others wait until
+// GoOn() is called, or until one of them or the whole archive is waited for, so that the threads
+// leave the processors to whatever must come first (the window and the first frame).
 class PictureLoad {
  public:
-  PictureLoad(std::string path, std::vector<std::string> first = {});
+  PictureLoad(std::string path, std::vector<std::string> first = {}, bool holdRest = false);
   ~PictureLoad();
   PictureLoad(const PictureLoad&) = delete;
   PictureLoad& operator=(const PictureLoad&) = delete;
@@ -81,6 +87,8 @@ class PictureLoad {
   const std::string& Path() const { return path_; }
   // Waits until that picture is ready; nullptr when the archive cannot give it.
   const Picture* WaitFor(const std::string& name);
+  // Lets the pictures held back be decoded.
+  void GoOn();
   // Waits for the whole archive and hands its pictures over, or throws PlatformError with a clear
   // message when the archive is missing, damaged, or names a sheet it does not hold.
   std::map<std::string, std::unique_ptr<Picture>> Take();
@@ -96,7 +104,10 @@ class PictureLoad {
   std::condition_variable changed_;
   std::vector<Job> jobs_;
   size_t nextJob_ = 0;
-  bool listed_ = false;  // jobs_ is complete (or the archive failed before)
+  size_t firstJobs_ = 0;   // the jobs of the pictures named first, at the front of jobs_
+  bool holding_ = false;   // the other jobs wait
+  bool stopping_ = false;  // the load is dropped: no job is started any more
+  bool listed_ = false;    // jobs_ is complete (or the archive failed before)
   bool finished_ = false;
   std::exception_ptr error_;
   std::thread thread_;

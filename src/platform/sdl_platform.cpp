@@ -297,6 +297,13 @@ void SetWindowIconFrom(SDL_Window* window, const std::string& path) {
 }  // namespace
 
 bool SdlPlatform::Open(const std::string& dataDir, std::string& why) {
+  if (!OpenWindow(dataDir, why)) return false;
+  FinishOpening();
+  return true;
+}
+
+bool SdlPlatform::OpenWindow(const std::string& dataDir, std::string& why) {
+  dataDir_ = dataDir;
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // The game handles SIGINT and SIGTERM itself (quit_signals.h); SDL must not turn them into the
   // window's close request, which only asks.
@@ -306,8 +313,6 @@ bool SdlPlatform::Open(const std::string& dataDir, std::string& why) {
     why = SDL_GetError();
     return false;
   }
-  // A joystick is welcome but never required.
-  SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
   IMG_Init(IMG_INIT_PNG);
   sdlWindow_ = SDL_CreateWindow(
       "FROTHWICK ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kSurfaceWidth, kSurfaceHeight,
@@ -321,9 +326,19 @@ bool SdlPlatform::Open(const std::string& dataDir, std::string& why) {
   window_ = std::make_unique<SdlWindow>(sdlWindow_);
   input_ = std::make_unique<SdlDirectionInput>(sdlWindow_);
   const char* software = std::getenv("FROTHWICK_SOFTWARE_RENDERER");
-  surface_ = std::make_unique<SdlSurface>(sdlWindow_, FindDistressFont(dataDir),
+  surface_ = std::make_unique<SdlSurface>(sdlWindow_, std::string(),
                                           software != nullptr && software[0] == '1');
   return true;
+}
+
+void SdlPlatform::FinishOpening() {
+  // A joystick is welcome but never required; pads already plugged in are announced as events.
+  SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+  if (surface_ != nullptr) surface_->SetFontPath(FindDistressFont(dataDir_));
+}
+
+bool SdlPlatform::PrepareFirstPicture() {
+  return surface_ != nullptr && surface_->PrepareRenderer();
 }
 
 void SdlPlatform::ShowWindow() {

@@ -105,9 +105,18 @@ class SdlPlatform {
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-  // Starts SDL and creates the (hidden) 800x600 window and its surface.
+  // Starts SDL and creates the (hidden) 800x600 window and its surface: OpenWindow and then
+  // FinishOpening.
   bool Open(const std::string& dataDir, std::string& why);
+  // What the first frame needs: SDL's video, the hidden window and its surface (which has no
+  // font yet).
+  bool OpenWindow(const std::string& dataDir, std::string& why);
+  // What can wait until the first frame is shown: game pads and the font.
+  void FinishOpening();
   void ShowWindow();
+  // Makes the renderer the first picture will be shown with (it takes a while: meanwhile the
+  // picture can be made ready). False when none can be made.
+  bool PrepareFirstPicture();
   // Shows the window at once with a picture over the whole surface, before the game is ready to
   // draw its first frame. False when that is not possible (the game then starts as usual).
   bool ShowFirstPicture(const Picture& picture);
@@ -128,6 +137,7 @@ class SdlPlatform {
  private:
   bool Translate(const void* sdlEvent, PlatformEvent& out);
 
+  std::string dataDir_;
   SDL_Window* sdlWindow_ = nullptr;
   std::unique_ptr<SdlWindow> window_;
   std::unique_ptr<SdlDirectionInput> input_;

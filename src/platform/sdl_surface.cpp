@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -111,12 +112,14 @@ bool SdlSurface::Initialize(bool fullScreen, std::string& why) {
   // The 800x600 surface is scaled into the window with black bars where the shapes differ.
   SDL_RenderSetLogicalSize(renderer_, kSurfaceWidth, kSurfaceHeight);
   // A new mode leaves the window's buffers holding whatever was there before: show black at once
-  // (both buffers), and keep the whole window clean for the first frames of the new mode.
+  // (both buffers), and keep the whole window clean for the first frames of the new mode. A window
+  // not shown yet shows nothing before its first frame.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  for (int i = 0; i < 2; ++i) {
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
-  }
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) == 0)
+    for (int i = 0; i < 2; ++i) {
+      SDL_RenderClear(renderer_);
+      SDL_RenderPresent(renderer_);
+    }
   SDL_RenderClear(renderer_);
   cleanFrames_ = kCleanFrames;
   SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
@@ -124,8 +127,9 @@ bool SdlSurface::Initialize(bool fullScreen, std::string& why) {
 }
 
 void SdlSurface::DropTextures() {
-  for (auto& [id, tex] : pictures_) SDL_DestroyTexture(tex);
+  for (auto& [id, entry] : pictures_) SDL_DestroyTexture(entry.texture);
   pictures_.clear();
+  pictureBytes_ = 0;
   for (auto& [key, entry] : texts_) SDL_DestroyTexture(entry.texture);
   texts_.clear();
   recentTexts_.clear();
@@ -149,13 +153,30 @@ bool SdlSurface::Ready() {
   return renderer_ != nullptr;
 }
 
+void SdlSurface::SetFontPath(std::string fontPath) {
+  for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+  fonts_.clear();
+  for (auto& [key, entry] : texts_) SDL_DestroyTexture(entry.texture);
+  texts_.clear();
+  recentTexts_.clear();
+  fontBytes_.clear();
+  fontRead_ = false;
+  fontWarned_ = false;
+  fontPath_ = std::move(fontPath);
+}
+
+bool SdlSurface::PrepareRenderer() {
+  if (window_ == nullptr) return false;
+  if (renderer_ != nullptr) return true;
+  std::string why;
+  if (!Initialize(false, why)) return false;
+  keepRenderer_ = true;
+  return true;
+}
+
 bool SdlSurface::ShowPicture(const Picture& picture) {
   if (window_ == nullptr || picture.frameWidth <= 0 || picture.frameHeight <= 0) return false;
-  if (renderer_ == nullptr) {
-    std::string why;
-    if (!Initialize(false, why)) return false;
-    keepRenderer_ = true;
-  }
+  if (!PrepareRenderer()) return false;
   for (int y = 0; y < kSurfaceHeight; y += picture.frameHeight)
     for (int x = 0; x < kSurfaceWidth; x += picture.frameWidth) DrawFrame(picture, 0, x, y);
   Invalidate();
@@ -230,14 +251,17 @@ bool SdlSurface::UpdateScaling() {
   scalingKnown_ = true;
   smooth_ = smooth;
   const SDL_ScaleMode mode = smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
-  for (auto& [id, tex] : pictures_) SDL_SetTextureScaleMode(tex, mode);
+  for (auto& [id, entry] : pictures_) SDL_SetTextureScaleMode(entry.texture, mode);
   for (auto& [key, entry] : texts_) SDL_SetTextureScaleMode(entry.texture, mode);
   return true;
 }
 
 SDL_Texture* SdlSurface::TextureOf(const Picture& picture) {
   auto it = pictures_.find(picture.id);
-  if (it != pictures_.end()) return it->second;
+  if (it != pictures_.end()) {
+    it->second.lastDrawn = flips_;
+    return it->second.texture;
+  }
   const std::vector<uint32_t>& pixels = picture.Pixels();
   SDL_Texture* tex =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
@@ -246,10 +270,28 @@ SDL_Texture* SdlSurface::TextureOf(const Picture& picture) {
   SDL_UpdateTexture(tex, nullptr, pixels.data(), picture.sheetWidth * 4);
   SDL_SetTextureBlendMode(tex, picture.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  pictures_[picture.id] = tex;
+  const size_t bytes = static_cast<size_t>(picture.sheetWidth) * picture.sheetHeight * 4;
+  pictures_[picture.id] = PictureTexture{tex, bytes, flips_};
+  pictureBytes_ += bytes;
   // The texture holds the picture now; the decoded copy can go.
   picture.ReleasePixels();
+  TrimPictureTextures();
   return tex;
+}
+
+void SdlSurface::TrimPictureTextures() {
+  if (pictureBytes_ <= kPictureTextureBudget) return;
+  std::vector<std::pair<uint64_t, uint64_t>> idle;  // last drawn, picture id
+  for (const auto& [id, entry] : pictures_)
+    if (flips_ - entry.lastDrawn > kKeptFrames) idle.emplace_back(entry.lastDrawn, id);
+  std::sort(idle.begin(), idle.end());
+  for (const auto& [lastDrawn, id] : idle) {
+    if (pictureBytes_ <= kPictureTextureBudget) break;
+    auto it = pictures_.find(id);
+    SDL_DestroyTexture(it->second.texture);
+    pictureBytes_ -= it->second.bytes;
+    pictures_.erase(it);
+  }
 }
 
 void SdlSurface::DrawFrame(const Picture& picture, int frame, int x, int y) {
@@ -258,6 +300,8 @@ void SdlSurface::DrawFrame(const Picture& picture, int frame, int x, int y) {
   c.kind = Command::Kind::Picture;
   c.picture = &picture;
   c.id = picture.id;
+  // A frame the window already shows is not drawn again, but its pictures are in use.
+  if (auto it = pictures_.find(picture.id); it != pictures_.end()) it->second.lastDrawn = flips_;
   c.frame = frame;
   c.x = x;
   c.y = y;
@@ -379,6 +423,7 @@ void SdlSurface::DoTextOut(int x, int y, std::string_view text, int pointSize, u
 
 void SdlSurface::Flip() {
   if (renderer_ == nullptr) return;
+  ++flips_;
   if (offscreen_ != nullptr) {
     ClearIfPending();
     return;
@@ -389,6 +434,7 @@ void SdlSurface::Flip() {
     // The window shows this very picture already.
     frame_.clear();
     ++skipped_;
+    LogFrame(false);
     return;
   }
   for (const Command& c : frame_) Run(c);
@@ -402,13 +448,7 @@ void SdlSurface::Flip() {
 void SdlSurface::Present() {
   SDL_RenderPresent(renderer_);
   ++presented_;
-  if (presentLog_ != nullptr) {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    std::fprintf(presentLog_, "%lld\n",
-                 static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
-    std::fflush(presentLog_);
-  }
+  LogFrame(true);
   // After a mode switch or a new window size the buffers and the bars around the picture hold
   // stale pixels: clear the whole window before each of the next few frames.
   int w = 0, h = 0;
@@ -423,6 +463,16 @@ void SdlSurface::Present() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
+}
+
+void SdlSurface::LogFrame(bool presented) {
+  // A frame of a window not shown yet is seen by nobody.
+  if (presentLog_ == nullptr || (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0) return;
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::fprintf(presentLog_, presented ? "%lld\n" : "%lld skipped\n",
+               static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+  std::fflush(presentLog_);
 }
 
 bool SdlSurface::SavePng(const std::string& path) {

@@ -60,6 +60,10 @@ class SdlSurface final : public SurfaceBackend {
   size_t CachedTexts() const { return texts_.size(); }
   // How many texts were rendered with the font (cache misses) since the surface was made.
   uint64_t TextRenders() const { return textRenders_; }
+  // The font file texts are drawn with, when it is found after the surface was made.
+  void SetFontPath(std::string fontPath);
+  // Window mode: makes the renderer if there is none, for ShowPicture. False when none can be made.
+  bool PrepareRenderer();
   // Window mode: makes the renderer if there is none and shows a picture over the whole surface
   // (tiled from the top-left corner) at once, before the game has started. The next Initialize
   // in a window keeps that renderer. False when no renderer can be made.
@@ -67,6 +71,12 @@ class SdlSurface final : public SurfaceBackend {
   // The window's content was exposed, resized, refocused or otherwise changed outside the game:
   // the next frame is drawn and shown even if it equals the last.
   void Invalidate() { shownValid_ = false; }
+  // Pictures' textures are dropped only while they hold more than this, and only those not drawn
+  // in the last kKeptFrames frames (3 s): what a scene draws stays.
+  static constexpr size_t kPictureTextureBudget = 4u << 20;
+  static constexpr uint64_t kKeptFrames = 100;
+  size_t PictureTextureBytes() const { return pictureBytes_; }
+  size_t PictureTextures() const { return pictures_.size(); }
   // How many frames were presented, and how many were skipped as identical (window mode).
   uint64_t FramesPresented() const { return presented_; }
   uint64_t FramesSkipped() const { return skipped_; }
@@ -98,7 +108,12 @@ class SdlSurface final : public SurfaceBackend {
   // Chooses pixel-exact or smooth sampling from the window's size; true when it changed.
   bool UpdateScaling();
   void Present();
+  // One line in the frame log: the time, and whether the frame was presented or skipped.
+  void LogFrame(bool presented);
   SDL_Texture* TextureOf(const Picture& picture);
+  // Drops the pictures' textures least recently drawn, none drawn lately, while they hold more
+  // than the budget.
+  void TrimPictureTextures();
   TTF_Font* FontOf(int pixelSize);
   SDL_Texture* TextTexture(std::string_view text, int pixelSize, uint32_t rgb);
   void DropTextures();
@@ -113,7 +128,17 @@ class SdlSurface final : public SurfaceBackend {
   bool fullScreen_ = false;
   SDL_Surface* offscreen_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  std::unordered_map<uint64_t, SDL_Texture*> pictures_;
+  // The pictures' textures by picture id. They stay while they are in use; beyond the budget,
+  // those not drawn for a while go (a later drawing decodes the picture again), so that the
+  // pictures of scenes left behind do not hold memory for good.
+  struct PictureTexture {
+    SDL_Texture* texture = nullptr;
+    size_t bytes = 0;
+    uint64_t lastDrawn = 0;  // flips_ when last drawn
+  };
+  std::unordered_map<uint64_t, PictureTexture> pictures_;
+  size_t pictureBytes_ = 0;
+  uint64_t flips_ = 0;  // frames flipped, shown or not
   std::map<int, TTF_Font*> fonts_;
   struct TextEntry {
     SDL_Texture* texture;
@@ -137,8 +162,9 @@ class SdlSurface final : public SurfaceBackend {
   bool shownValid_ = false;
   uint64_t presented_ = 0;
   uint64_t skipped_ = 0;
-  // FROTHWICK_PRESENT_LOG names a file that gets one line per shown frame (wall-clock
-  // nanoseconds): what bench/window-compare times frames and start-up by.
+  // FROTHWICK_PRESENT_LOG names a file that gets one line per frame of the shown window:
+  // wall-clock nanoseconds, followed by " skipped" when the frame was identical and not presented.
+  // bench/window-compare times start-up (the first line) and frame pacing by it.
   std::FILE* presentLog_ = nullptr;
 };
 
