@@ -62,25 +62,33 @@ void DecodePng(const std::vector<uint8_t>& png, int& width, int& height,
   SDL_Surface* loaded = rw != nullptr ? IMG_LoadPNG_RW(rw) : nullptr;
   if (rw != nullptr) SDL_RWclose(rw);
   if (loaded == nullptr) throw PlatformError(std::string("not a readable PNG: ") + IMG_GetError());
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
-  if (argb == nullptr) throw PlatformError(std::string("PNG conversion failed: ") + SDL_GetError());
-  if (static_cast<uint32_t>(argb->w) != declaredWidth ||
-      static_cast<uint32_t>(argb->h) != declaredHeight) {
-    SDL_FreeSurface(argb);
+  if (static_cast<uint32_t>(loaded->w) != declaredWidth ||
+      static_cast<uint32_t>(loaded->h) != declaredHeight) {
+    SDL_FreeSurface(loaded);
     throw PlatformError("not a readable PNG: its size differs from its header");
   }
-  width = argb->w;
-  height = argb->h;
-  pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-  SDL_LockSurface(argb);
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
-                                                        y * argb->pitch);
-    std::copy(row, row + width, pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+  // Palette pictures go through a converted copy; the others are converted straight into the
+  // result, so that a sheet being decoded never takes more than twice its pixels.
+  SDL_Surface* source = loaded;
+  if (SDL_ISPIXELFORMAT_INDEXED(loaded->format->format)) {
+    source = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (source == nullptr)
+      throw PlatformError(std::string("PNG conversion failed: ") + SDL_GetError());
   }
-  SDL_UnlockSurface(argb);
-  SDL_FreeSurface(argb);
+  width = source->w;
+  height = source->h;
+  pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  SDL_LockSurface(source);
+  const int converted =
+      SDL_ConvertPixels(width, height, source->format->format, source->pixels, source->pitch,
+                        SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4);
+  SDL_UnlockSurface(source);
+  SDL_FreeSurface(source);
+  if (converted != 0) {
+    pixels.clear();
+    throw PlatformError(std::string("PNG conversion failed: ") + SDL_GetError());
+  }
 }
 
 namespace {

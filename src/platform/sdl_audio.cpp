@@ -54,16 +54,18 @@ void SdlWaveList::Release() {
 }
 
 void SdlWaveList::LoadFromFile(const std::string& path) {
-  if (path != decodedPath_ || decoded_.empty()) {
-    decoded_ = ReadSoundArchive(path);
-    decodedPath_ = path;
+  if (path == loadedPath_ && !waves_.empty()) {
+    StopAll();
+    return;
   }
+  std::vector<SoundWave> decoded = ReadSoundArchive(path);
   std::map<std::string, Wave> loaded;
   try {
-    for (const SoundWave& s : decoded_) {
+    for (SoundWave& s : decoded) {
       // The volume goes into the samples, with the mix's headroom; the chunk plays at full.
       const std::vector<uint8_t> file =
           MonoWaveFile(MixReadyEffect(s.samples, s.volume), s.frequency);
+      std::vector<int16_t>().swap(s.samples);  // the chunk below holds the sound now
       SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
       Mix_Chunk* chunk = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
       if (chunk == nullptr)
@@ -82,6 +84,7 @@ void SdlWaveList::LoadFromFile(const std::string& path) {
   }
   Release();
   waves_ = std::move(loaded);
+  loadedPath_ = path;
 }
 
 SdlWaveList::Wave& SdlWaveList::Find(const std::string& name) {

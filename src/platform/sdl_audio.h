@@ -50,10 +50,9 @@ class SdlWaveList final : public WaveList {
   int FreeChannel();
   void Release();
   std::map<std::string, Wave> waves_;
-  // The archive's sounds as decoded, kept so that loading the same archive again (each display
-  // mode switch does) only rebuilds the mixer's chunks.
-  std::string decodedPath_;
-  std::vector<SoundWave> decoded_;
+  // The archive the chunks were made from: loading it again (each display mode switch does) only
+  // stops what plays and keeps the chunks.
+  std::string loadedPath_;
 };
 
 class SdlMusicLibrary final : public MusicLibrary {

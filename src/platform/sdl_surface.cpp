@@ -39,6 +39,7 @@ std::string FindDistressFont(const std::string& dataDir, bool* exactFace) {
       FcPatternDestroy(m);
     }
     FcPatternDestroy(p);
+    FcFini();
   }
   if (!found.empty()) return found;
   const auto standin = std::filesystem::path(dataDir) / "fonts" / "Distress-standin.otf";
