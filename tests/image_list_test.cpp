@@ -121,6 +121,87 @@ TEST(ImageListTest, HeldLoadGoesOnWhenAskedOrDropped) {
     EXPECT_EQ(held.Lookup(name).mask, plain.Lookup(name).mask) << name;
 }
 
+// A PNG written by hand: the given colour type, 8 bits, one row of pixels (filter 0) stored in an
+// uncompressed deflate block; optional palette and transparency chunks.
+std::vector<uint8_t> HandMadePng(uint8_t colourType, int width, const std::vector<uint8_t>& row,
+                                 const std::vector<uint8_t>& palette = {},
+                                 const std::vector<uint8_t>& transparency = {}) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto be32 = [](std::vector<uint8_t>& v, uint32_t x) {
+    for (int shift = 24; shift >= 0; shift -= 8) v.push_back(static_cast<uint8_t>(x >> shift));
+  };
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+    be32(out, static_cast<uint32_t>(data.size()));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint8_t byte : body) {
+      crc ^= byte;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    out.insert(out.end(), body.begin(), body.end());
+    be32(out, ~crc);
+  };
+  std::vector<uint8_t> header;
+  be32(header, static_cast<uint32_t>(width));
+  be32(header, 1);
+  header.insert(header.end(), {8, colourType, 0, 0, 0});
+  chunk("IHDR", header);
+  if (!palette.empty()) chunk("PLTE", palette);
+  if (!transparency.empty()) chunk("tRNS", transparency);
+  std::vector<uint8_t> raw = {0};  // filter: none
+  raw.insert(raw.end(), row.begin(), row.end());
+  std::vector<uint8_t> z = {0x78, 0x01, 0x01};  // zlib header, one final stored block
+  const auto n = static_cast<uint16_t>(raw.size());
+  z.insert(z.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                     static_cast<uint8_t>(~n), static_cast<uint8_t>(~n >> 8)});
+  z.insert(z.end(), raw.begin(), raw.end());
+  uint32_t a = 1, b = 0;
+  for (uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  be32(z, b << 16 | a);
+  chunk("IDAT", z);
+  chunk("IEND", {});
+  return out;
+}
+
+// Sheets of every kind of PNG decode to the same straight-alpha pixels, transparency chunks
+// included (a colour key becomes alpha 0).
+TEST(ImageListTest, EveryKindOfPngDecodesToTheSamePixels) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> png;
+    std::vector<uint32_t> argb;  // what must come out
+  };
+  const std::vector<Case> cases = {
+      {"RGBA", HandMadePng(6, 2, {255, 0, 0, 255, 0, 0, 255, 0}), {0xFFFF0000u, 0x000000FFu}},
+      {"RGB", HandMadePng(2, 2, {0, 255, 0, 10, 20, 30}), {0xFF00FF00u, 0xFF0A141Eu}},
+      {"RGB with a transparent colour",
+       HandMadePng(2, 2, {0, 0, 255, 255, 255, 255}, {}, {0, 0, 0, 0, 0, 255}),
+       {0x000000FFu, 0xFFFFFFFFu}},
+      {"grey", HandMadePng(0, 2, {0x80, 0xFF}), {0xFF808080u, 0xFFFFFFFFu}},
+      {"palette", HandMadePng(3, 2, {1, 0}, {0, 0, 0, 255, 0, 0}), {0xFFFF0000u, 0xFF000000u}},
+      {"palette with a transparent entry",
+       HandMadePng(3, 2, {1, 0}, {0, 0, 0, 255, 0, 0}, {0}),
+       {0xFFFF0000u, 0x00000000u}},
+  };
+  for (const Case& c : cases) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    ASSERT_NO_THROW(DecodePng(c.png, w, h, px)) << c.what;
+    ASSERT_EQ(w, 2) << c.what;
+    ASSERT_EQ(h, 1) << c.what;
+    ASSERT_EQ(px.size(), 2u) << c.what;
+    for (size_t i = 0; i < 2; ++i) {
+      // Fully transparent pixels may keep any colour.
+      const uint32_t mask = (c.argb[i] >> 24u) == 0 ? 0xFF000000u : 0xFFFFFFFFu;
+      EXPECT_EQ(px[i] & mask, c.argb[i] & mask) << c.what << ", pixel " << i;
+    }
+  }
+}
+
 TEST(ImageListTest, LookupNamesAMissingPictureAndFramesComeFromTheGrid) {
   ImageList list;
   std::vector<uint32_t> px(12 * 4, 0xFF112233u);

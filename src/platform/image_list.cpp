@@ -67,10 +67,11 @@ void DecodePng(const std::vector<uint8_t>& png, int& width, int& height,
     SDL_FreeSurface(loaded);
     throw PlatformError("not a readable PNG: its size differs from its header");
   }
-  // Palette pictures go through a converted copy; the others are converted straight into the
-  // result, so that a sheet being decoded never takes more than twice its pixels.
+  // Palette pictures and those with a transparent colour key go through a converted copy (which
+  // turns the key into alpha); the others are converted straight into the result, so that a sheet
+  // being decoded never takes more than twice its pixels.
   SDL_Surface* source = loaded;
-  if (SDL_ISPIXELFORMAT_INDEXED(loaded->format->format)) {
+  if (SDL_ISPIXELFORMAT_INDEXED(loaded->format->format) || SDL_HasColorKey(loaded)) {
     source = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (source == nullptr)
