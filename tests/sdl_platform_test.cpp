@@ -59,37 +59,59 @@ TEST(SdlSurfaceTest, DrawsFramesWithoutTheirTransparentColourAndTextInTheStandIn
   EXPECT_EQ(at(400, 400), 0x000040u);
 }
 
-// Every new score is a new text, so a long game passes the text cache's limit. Texts keep being
-// drawn whole (with their shadow) as the cache makes room, the cache stays within its limit, and
-// a text drawn every frame is never rendered again.
+// Many new texts at once pass the text cache's limit. Texts keep being drawn whole (with their
+// shadow) as the cache makes room, the cache stays within its limit, and a text drawn every frame
+// is never rendered again.
 TEST(SdlSurfaceTest, TextCacheMakesRoomWithoutLosingTextsInUse) {
   SdlSurface surface(nullptr, FindDistressFont(FROTHWICK_DATA_DIR));
   std::string why;
   ASSERT_TRUE(surface.Initialize(false, why)) << why;
   int w = 0, h = 0;
-  auto frame = [&](const std::string& text, bool readBack) {
+  constexpr int kPerFrame = 8;  // new texts a frame, each with its shadow
+  auto frame = [&](int n, bool readBack) {
     surface.Fill(0x000040);
     surface.TextOut(10, 10, "Lives 3", 15, 0xFFFF00);
-    surface.TextOut(100, 100, text, 15, 0xFFFF00);
+    for (int i = 0; i < kPerFrame; ++i)
+      surface.TextOut(100, 60 + 60 * i, "Score " + std::to_string(n * 10 + i), 15, 0xFFFF00);
     surface.Flip();
     return readBack ? ReadBack(surface, w, h) : std::vector<uint32_t>();
   };
-  frame("Score 0", false);
+  frame(0, false);
   const uint64_t firstRenders = surface.TextRenders();
-  const int half = static_cast<int>(SdlSurface::kTextCacheLimit / 2);
-  for (int score = 1; score < 3 * half; ++score) {
-    // Each new text brings two textures (text and shadow), so the limit is passed near `half`:
-    // there each first drawing must look exactly like the same text drawn again.
-    const bool near = score > half - 6 && score < half + 6;
-    const std::string text = "Score " + std::to_string(score * 10);
-    const auto first = frame(text, near);
+  // The limit is passed near this frame, well within the frames texts are kept for anyway.
+  const int atLimit = static_cast<int>(SdlSurface::kTextCacheLimit / (2 * kPerFrame));
+  ASSERT_LT(static_cast<uint64_t>(3 * atLimit), SdlSurface::kKeptFrames);
+  for (int n = 1; n < 3 * atLimit; ++n) {
+    // There each first drawing must look exactly like the same texts drawn again.
+    const bool near = n > atLimit - 3 && n < atLimit + 3;
+    const auto first = frame(n, near);
     if (near) {
-      EXPECT_EQ(first, frame(text, true)) << text << " drawn without its shadow";
+      EXPECT_EQ(first, frame(n, true)) << "frame " << n << " drawn without a shadow";
     }
     ASSERT_LE(surface.CachedTexts(), SdlSurface::kTextCacheLimit);
   }
   // "Lives 3" was drawn every frame: only the scores were rendered after the first frame.
-  EXPECT_EQ(surface.TextRenders() - firstRenders, static_cast<uint64_t>(2 * (3 * half - 1)));
+  EXPECT_EQ(surface.TextRenders() - firstRenders,
+            static_cast<uint64_t>(2 * kPerFrame * (3 * atLimit - 1)));
+}
+
+// Texts not drawn for a while go when a new one is rendered, well before the cache is full: a
+// long game's old scores do not stay.
+TEST(SdlSurfaceTest, IdleTextsGoWhenANewOneComes) {
+  SdlSurface surface(nullptr, FindDistressFont(FROTHWICK_DATA_DIR));
+  std::string why;
+  ASSERT_TRUE(surface.Initialize(false, why)) << why;
+  auto frame = [&](std::initializer_list<const char*> texts) {
+    for (const char* t : texts) surface.TextOut(10, 10, t, 15, 0xFFFF00);
+    surface.Flip();
+  };
+  frame({"Score 10", "Lives 3"});
+  for (uint64_t i = 0; i <= SdlSurface::kKeptFrames; ++i) frame({"Lives 3"});
+  EXPECT_EQ(surface.CachedTexts(), 4u) << "nothing new was rendered: nothing need go";
+  const uint64_t renders = surface.TextRenders();
+  frame({"Lives 3", "Score 20"});
+  EXPECT_EQ(surface.CachedTexts(), 4u) << "\"Score 10\" and its shadow stayed";
+  EXPECT_EQ(surface.TextRenders() - renders, 2u);
 }
 
 // A fill is left out only where an opaque picture covers the whole surface; anything less (a

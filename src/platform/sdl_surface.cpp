@@ -348,20 +348,31 @@ TTF_Font* SdlSurface::FontOf(int pixelSize) {
   return font;
 }
 
-SDL_Texture* SdlSurface::TextTexture(std::string_view text, int pixelSize, uint32_t rgb) {
+std::string SdlSurface::TextKey(std::string_view text, int pixelSize, uint32_t rgb) {
   std::string key = std::to_string(pixelSize) + ':' + std::to_string(rgb) + ':';
   key.append(text);
+  return key;
+}
+
+bool SdlSurface::TouchText(const std::string& key) {
   auto it = texts_.find(key);
-  if (it != texts_.end()) {
-    recentTexts_.splice(recentTexts_.begin(), recentTexts_, it->second.recent);
-    return it->second.texture;
-  }
+  if (it == texts_.end()) return false;
+  recentTexts_.splice(recentTexts_.begin(), recentTexts_, it->second.recent);
+  it->second.lastDrawn = flips_;
+  return true;
+}
+
+SDL_Texture* SdlSurface::TextTexture(std::string_view text, int pixelSize, uint32_t rgb) {
+  std::string key = TextKey(text, pixelSize, rgb);
+  if (TouchText(key)) return texts_.find(key)->second.texture;
   TTF_Font* font = FontOf(pixelSize);
   if (font == nullptr) return nullptr;
-  // Only the least recently drawn texts make room, so the ones this frame has just fetched (a
-  // text and its shadow) stay valid until they are drawn.
-  while (texts_.size() >= kTextCacheLimit) {
+  // Only the least recently drawn texts make room: those not drawn lately, and more while the
+  // cache is full. The texts of this frame (each fetched at least when it was recorded) stay
+  // valid until they are drawn.
+  while (!recentTexts_.empty()) {
     auto oldest = texts_.find(recentTexts_.back());
+    if (texts_.size() < kTextCacheLimit && flips_ - oldest->second.lastDrawn <= kKeptFrames) break;
     SDL_DestroyTexture(oldest->second.texture);
     texts_.erase(oldest);
     recentTexts_.pop_back();
@@ -387,12 +398,16 @@ SDL_Texture* SdlSurface::TextTexture(std::string_view text, int pixelSize, uint3
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   recentTexts_.push_front(key);
-  texts_.emplace(std::move(key), TextEntry{tex, recentTexts_.begin()});
+  texts_.emplace(std::move(key), TextEntry{tex, recentTexts_.begin(), flips_});
   return tex;
 }
 
 void SdlSurface::TextOut(int x, int y, std::string_view text, int pointSize, uint32_t rgb) {
   if (renderer_ == nullptr || text.empty()) return;
+  // A frame the window already shows is not drawn again, but its texts are in use.
+  const int px = TextPixels(pointSize);
+  TouchText(TextKey(text, px, kShadowRgb));
+  TouchText(TextKey(text, px, rgb));
   Command c;
   c.kind = Command::Kind::Text;
   c.x = x;
@@ -405,10 +420,9 @@ void SdlSurface::TextOut(int x, int y, std::string_view text, int pointSize, uin
 
 void SdlSurface::DoTextOut(int x, int y, std::string_view text, int pointSize, uint32_t rgb) {
   ClearIfPending();
-  // Windows point sizes at 96 DPI.
-  const int px = std::max(1, static_cast<int>(std::lround(pointSize * 96.0 / 72.0)));
+  const int px = TextPixels(pointSize);
   // A soft dark shadow one pixel down and right keeps the yellow readable over bright art.
-  SDL_Texture* shadow = TextTexture(text, px, 0x1A0C00);
+  SDL_Texture* shadow = TextTexture(text, px, kShadowRgb);
   SDL_Texture* tex = TextTexture(text, px, rgb);
   if (tex == nullptr) return;
   int w = 0, h = 0;

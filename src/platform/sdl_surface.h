@@ -11,6 +11,8 @@
 //    window's content was lost or changed meanwhile (Invalidate).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <list>
@@ -56,6 +58,7 @@ class SdlSurface final : public SurfaceBackend {
   const char* RendererName() const;
 
   // The text cache holds at most this many rendered texts; the least recently drawn goes first.
+  // Texts not drawn in the last kKeptFrames frames go as soon as a new one is rendered.
   static constexpr size_t kTextCacheLimit = 400;
   size_t CachedTexts() const { return texts_.size(); }
   // How many texts were rendered with the font (cache misses) since the surface was made.
@@ -143,7 +146,16 @@ class SdlSurface final : public SurfaceBackend {
   struct TextEntry {
     SDL_Texture* texture;
     std::list<std::string>::iterator recent;  // its place in recentTexts_
+    uint64_t lastDrawn;                       // flips_ when last drawn
   };
+  static std::string TextKey(std::string_view text, int pixelSize, uint32_t rgb);
+  // Windows point sizes at 96 DPI.
+  static int TextPixels(int pointSize) {
+    return std::max(1, static_cast<int>(std::lround(pointSize * 96.0 / 72.0)));
+  }
+  static constexpr uint32_t kShadowRgb = 0x1A0C00;
+  // Marks a cached text as drawn in this frame (the most recent); false when it is not cached.
+  bool TouchText(const std::string& key);
   std::unordered_map<std::string, TextEntry> texts_;
   std::list<std::string> recentTexts_;  // keys of texts_, most recently drawn first
   uint64_t textRenders_ = 0;
