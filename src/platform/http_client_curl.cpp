@@ -114,7 +114,10 @@ class CurlHttpClient final : public HttpClient {
     curl.easySetopt(h, CURLOPT_URL, request.url.c_str());
     curl.easySetopt(h, CURLOPT_HTTPGET, 1L);
     curl.easySetopt(h, CURLOPT_HTTPHEADER, headers);
-    curl.easySetopt(h, CURLOPT_COOKIEFILE, "");
+    // The cookie engine is started once; it and its cookies outlive the resets. (Starting it
+    // again before each request made libcurl 7.88 lose a little memory at every reset.)
+    if (!cookiesStarted_) curl.easySetopt(h, CURLOPT_COOKIEFILE, "");
+    cookiesStarted_ = true;
     curl.easySetopt(h, CURLOPT_PROXY, "");
     curl.easySetopt(h, CURLOPT_NOPROXY, "*");
     curl.easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -148,12 +151,12 @@ class CurlHttpClient final : public HttpClient {
       const CurlLibrary& curl = CurlLibrary::Get();
       // One handle for the whole run: its cookie engine keeps what servers set until the end.
       handle_ = curl.easyInit();
-      if (handle_ != nullptr) curl.easySetopt(handle_, CURLOPT_COOKIEFILE, "");
     }
     return handle_;
   }
 
   bool started_ = false;
+  bool cookiesStarted_ = false;
   CURL* handle_ = nullptr;
 };
 

@@ -332,8 +332,9 @@ bool SdlPlatform::OpenWindow(const std::string& dataDir, std::string& why) {
 }
 
 void SdlPlatform::FinishOpening() {
-  // A joystick is welcome but never required; pads already plugged in are announced as events.
+  // A joystick is welcome but never required; one already plugged in is taken at once.
   SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+  if (input_ != nullptr) input_->DevicesChanged();
   if (surface_ != nullptr) surface_->SetFontPath(FindDistressFont(dataDir_));
 }
 
