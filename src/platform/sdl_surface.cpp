@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "platform/file_read.h"
+#include "platform/latin1.h"
 
 namespace frothwick {
 
@@ -379,16 +380,7 @@ SDL_Texture* SdlSurface::TextTexture(std::string_view text, int pixelSize, uint3
   }
   const SDL_Color colour{static_cast<Uint8>(rgb >> 16u), static_cast<Uint8>(rgb >> 8u),
                          static_cast<Uint8>(rgb), 255};
-  // Texts are single-byte Latin-1 strings; the font takes UTF-8.
-  std::string utf8;
-  for (unsigned char c : text) {
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else {
-      utf8 += static_cast<char>(0xC0 | (c >> 6u));
-      utf8 += static_cast<char>(0x80 | (c & 0x3Fu));
-    }
-  }
+  const std::string utf8 = Latin1ToUtf8(text);
   ++textRenders_;
   SDL_Surface* s = TTF_RenderUTF8_Blended(font, utf8.c_str(), colour);
   if (s == nullptr) return nullptr;

@@ -18,6 +18,7 @@
 
 #include "persist/base32_codec.h"
 #include "persist/config_file.h"
+#include "platform/latin1.h"
 #include "script_driver.h"
 
 namespace frothwick {
@@ -25,28 +26,6 @@ namespace frothwick {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Texts are single bytes; JSON wants UTF-8, so each byte is shown as the character of that code.
-std::string Latin1ToUtf8(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
-      out.push_back(c);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-    }
-  }
-  return out;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string JoinWords(const std::vector<std::string>& args, size_t from) {
   std::string text;

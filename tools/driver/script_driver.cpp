@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "platform/audio_output.h"
 #include "platform/error.h"
+#include "platform/latin1.h"
 #include "platform/quit_signals.h"
 #include "platform/sdl_surface.h"
 
@@ -60,6 +61,13 @@ long long ArgInt(const std::vector<std::string>& args, size_t i, const char* wha
   } catch (const std::logic_error&) {
     throw ScriptError(std::string("bad ") + what + " \"" + args[i] + "\"");
   }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 // ---- ScriptedRandom ----
@@ -127,20 +135,6 @@ class CollectingReporter final : public ErrorReporter {
  private:
   std::vector<std::string>& sink_;
 };
-
-// Texts are single-byte Latin-1; JSON wants UTF-8.
-std::string Utf8(const std::string& latin1) {
-  std::string out;
-  for (unsigned char c : latin1) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6u));
-      out += static_cast<char>(0x80 | (c & 0x3Fu));
-    }
-  }
-  return out;
-}
 
 const char* CursorName(Cursor c) {
   switch (c) {
@@ -220,7 +214,7 @@ nlohmann::json ScriptDriver::Dump(bool consume) {
   json d;
   d["time_ms"] = clock_.NowMs();
   d["scene"] = f.Scene;
-  d["caption"] = Utf8(window_.Caption());
+  d["caption"] = Latin1ToUtf8(window_.Caption());
   d["cursor"] = CursorName(window_.CurrentCursor());
   d["terminated"] = f.Terminated();
   d["flags"] = {{"GameFullScreen", f.Flags.GameFullScreen},
@@ -279,10 +273,10 @@ nlohmann::json ScriptDriver::Dump(bool consume) {
   d["sprites"] = sprites;
   json texts = json::array();
   for (const DrawnText& t : f.LastFrameTexts())
-    texts.push_back({{"text", Utf8(t.text)}, {"x", t.x}, {"y", t.y}, {"size", t.size}});
+    texts.push_back({{"text", Latin1ToUtf8(t.text)}, {"x", t.x}, {"y", t.y}, {"size", t.size}});
   d["texts"] = texts;
   json reported = json::array();
-  for (const std::string& e : errors) reported.push_back(Utf8(e));
+  for (const std::string& e : errors) reported.push_back(Latin1ToUtf8(e));
   d["errors"] = reported;
   for (const DumpFn& part : DumpParts()) part(*this, d);
   consuming_ = true;

@@ -128,5 +128,7 @@ class ScriptDriver {
 
 // Parses an integer argument or raises ScriptError naming it.
 long long ArgInt(const std::vector<std::string>& args, size_t i, const char* what);
+// The value of a hexadecimal digit (either case), or -1.
+int HexDigit(char c);
 
 }  // namespace frothwick
