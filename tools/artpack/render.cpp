@@ -34,6 +34,11 @@ struct SurfaceDeleter {
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
+struct ContextDeleter {
+  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+using Context = std::unique_ptr<cairo_t, ContextDeleter>;
+
 // Replaces every occurrence of `from`, ignoring the case of letters (colours may be written
 // #FF00FF or #ff00ff).
 std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
@@ -295,7 +300,8 @@ RenderedPicture Renderer::Render(const PictureSpec& spec) const {
 
   Handle h = Load(svg, what);
   Surface surf(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out.width, out.height));
-  cairo_t* cr = cairo_create(surf.get());
+  Context context(cairo_create(surf.get()));
+  cairo_t* cr = context.get();
   const RsvgRectangle viewport{0, 0, static_cast<double>(out.width),
                                static_cast<double>(out.height)};
   GError* err = nullptr;
@@ -328,7 +334,7 @@ RenderedPicture Renderer::Render(const PictureSpec& spec) const {
     cairo_clip(cr);
     ok = rsvg_handle_render_document(h.get(), cr, &viewport, &err);
   }
-  cairo_destroy(cr);
+  context.reset();
   if (!ok) {
     std::string why = err != nullptr ? err->message : "unknown error";
     if (err != nullptr) g_error_free(err);
@@ -369,14 +375,9 @@ std::vector<uint8_t> Renderer::RenderIcon() const {
 std::vector<uint8_t> Renderer::RenderIcon(int size) const {
   if (size < 1 || size > 4096) throw RecipeError("icon: bad size " + std::to_string(size));
   Surface surf(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
-  cairo_t* cr = cairo_create(surf.get());
-  try {
-    DrawIcon(cr, size);
-  } catch (...) {
-    cairo_destroy(cr);
-    throw;
-  }
-  cairo_destroy(cr);
+  Context cr(cairo_create(surf.get()));
+  DrawIcon(cr.get(), size);
+  cr.reset();
   cairo_surface_flush(surf.get());
   return EncodePng(surf.get());
 }
@@ -390,14 +391,9 @@ std::string Renderer::RenderIconSvg(int size) const {
   {
     Surface surf(cairo_svg_surface_create_for_stream(append, &out, size, size));
     cairo_svg_surface_set_document_unit(surf.get(), CAIRO_SVG_UNIT_PX);
-    cairo_t* cr = cairo_create(surf.get());
-    try {
-      DrawIcon(cr, size);
-    } catch (...) {
-      cairo_destroy(cr);
-      throw;
-    }
-    cairo_destroy(cr);
+    Context cr(cairo_create(surf.get()));
+    DrawIcon(cr.get(), size);
+    cr.reset();
     cairo_surface_finish(surf.get());
     if (cairo_surface_status(surf.get()) != CAIRO_STATUS_SUCCESS)
       throw RecipeError("icon: the scalable icon could not be written");
