@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "markup_escape.h"
 #include "persist/base32_codec.h"
 
 namespace frothwick::scored {
@@ -105,29 +106,7 @@ Reply Plain(int status, std::string body, std::string note) {
 }  // namespace
 
 std::string HtmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  return tools::EscapeMarkup(text);
 }
 
 bool ParseQuery(const std::string& target, std::string& path,

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "markup_escape.h"
+
 namespace artpack {
 
 namespace {
@@ -43,29 +45,6 @@ std::string GradientId(char kind, const Item& it, bool lit) {
   id += std::to_string(it.line);
   id += lit ? 'l' : 'p';
   return id;
-}
-
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -118,7 +97,7 @@ std::string TextBlock(const Item& it, double size, const TextLook& look) {
       if (sw > 0)
         o << " stroke=\"" << stroke << "\" stroke-width=\"" << Num(sw)
           << "\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
-      o << ">" << Escape(lines[i]) << "</text>\n";
+      o << ">" << frothwick::tools::EscapeMarkup(lines[i]) << "</text>\n";
     };
     if (look.shadow > 0)
       one(look.shadow, look.shadow, look.shadowColour, look.shadowColour, look.strokeWidth);
