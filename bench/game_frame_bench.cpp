@@ -86,14 +86,19 @@ struct BusyGame {
   std::unique_ptr<TMainForm> form;
 };
 
-void RunBusyFrames(benchmark::State& state, SurfaceBackend& surface) {
-  std::unique_ptr<BusyGame> game;
+// The busy game on that surface, or null with the benchmark skipped when it cannot start.
+std::unique_ptr<BusyGame> StartBusyGame(benchmark::State& state, SurfaceBackend& surface) {
   try {
-    game = std::make_unique<BusyGame>(surface);
+    return std::make_unique<BusyGame>(surface);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
-    return;
+    return nullptr;
   }
+}
+
+void RunBusyFrames(benchmark::State& state, SurfaceBackend& surface) {
+  const std::unique_ptr<BusyGame> game = StartBusyGame(state, surface);
+  if (game == nullptr) return;
   int frame = 0;
   for (auto _ : state) {
     if (frame++ % 8 == 0) game->Build();
@@ -122,13 +127,8 @@ BENCHMARK(BM_BusyGameFrame_SoftwareDrawing)->UseManualTime()->Unit(benchmark::kM
 // flight and nobody arriving.
 void BM_ClientsOnCounters(benchmark::State& state) {
   NullSurfaceBackend surface;
-  std::unique_ptr<BusyGame> game;
-  try {
-    game = std::make_unique<BusyGame>(surface);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+  const std::unique_ptr<BusyGame> game = StartBusyGame(state, surface);
+  if (game == nullptr) return;
   const auto clients = static_cast<int>(state.range(0));
   TMainForm& f = *game->form;
   f.SpriteEngine.Clear();
