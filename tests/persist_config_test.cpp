@@ -13,6 +13,7 @@
 
 #include "persist/base32_codec.h"
 #include "persist/config_file.h"
+#include "temp_folder.h"
 
 namespace frothwick {
 namespace {
@@ -278,34 +279,17 @@ TEST(ConfigFile, OverlongLineIsCut) {
 
 // ---- the file on disk ----
 
-class ConfigFileOnDisk : public ::testing::Test {
+class ConfigFileOnDisk : public TempFolderTest {
  protected:
+  ConfigFileOnDisk() : TempFolderTest("frothwick-config") {}
   void SetUp() override {
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = fs::temp_directory_path() / (std::string("frothwick-config-")
-                                            .append(std::to_string(::getpid()))
-                                            .append("-")
-                                            .append(test));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    TempFolderTest::SetUp();
     path_ = (dir_ / "Config.cfg").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static void Put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
   }
   size_t FilesInDir() const {
     return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {}));
   }
 
-  fs::path dir_;
   std::string path_;
 };
 

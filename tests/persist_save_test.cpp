@@ -16,33 +16,21 @@
 #include <thread>
 
 #include "persist/config_file.h"
+#include "temp_folder.h"
 
 namespace frothwick {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SavingSettings : public ::testing::Test {
+class SavingSettings : public TempFolderTest {
  protected:
+  SavingSettings() : TempFolderTest("frothwick-save") {}
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("frothwick-save-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    TempFolderTest::SetUp();
     fs::create_directories(dir_ / "game");
     fs::create_directories(dir_ / "elsewhere");
     path_ = (dir_ / "game" / "Config.cfg").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static void Put(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
   }
   static std::string Listing(const fs::path& dir) {
     std::string names;
@@ -50,7 +38,6 @@ class SavingSettings : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
   std::string path_;
 };
 

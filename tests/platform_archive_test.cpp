@@ -17,6 +17,7 @@
 #include "platform/error.h"
 #include "platform/image_list.h"
 #include "platform/virtual_audio.h"
+#include "temp_folder.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define FROTHWICK_SANITIZED 1
@@ -97,21 +98,9 @@ std::string WithHeaderSize(std::string png, uint32_t width, uint32_t height) {
   return png;
 }
 
-class HostileArchives : public ::testing::Test {
+class HostileArchives : public TempFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("frothwick-hostile-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream((dir_ / name).string(), std::ios::binary) << bytes;
-    return (dir_ / name).string();
-  }
-  fs::path dir_;
+  HostileArchives() : TempFolderTest("frothwick-hostile") {}
 };
 
 // Leaves the process a little more address space than it uses now, so that a reader believing a

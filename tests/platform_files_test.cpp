@@ -16,36 +16,24 @@
 #include "platform/sdl_surface.h"
 #include "platform/virtual_audio.h"
 #include "platform/xmp_module.h"
+#include "temp_folder.h"
 
 namespace frothwick {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileReading : public ::testing::Test {
+class FileReading : public TempFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("frothwick-files-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-    return Path(name);
-  }
+  FileReading() : TempFolderTest("frothwick-files") {}
   std::string Fifo(const std::string& name) const {
     EXPECT_EQ(::mkfifo(Path(name).c_str(), 0600), 0);
     return Path(name);
   }
-  fs::path dir_;
 };
 
 TEST_F(FileReading, RegularFilesOnlyAndNeverPastTheLimit) {
-  const std::string ten = Put("ten", "0123456789");
+  const std::string ten = Write("ten", "0123456789");
   fs::create_directory(Path("folder"));
   const std::string fifo = Fifo("pipe");
   struct Case {
@@ -59,7 +47,7 @@ TEST_F(FileReading, RegularFilesOnlyAndNeverPastTheLimit) {
       {ten, 9, OverLimit::Refuse, false, "larger than 9 bytes"},
       {ten, 4, OverLimit::ReadPrefix, true, "0123"},
       {ten, 0, OverLimit::ReadPrefix, true, ""},
-      {Put("empty", ""), 10, OverLimit::Refuse, true, ""},
+      {Write("empty", ""), 10, OverLimit::Refuse, true, ""},
       {Path("folder"), 10, OverLimit::Refuse, false, "is a folder"},
       {fifo, 10, OverLimit::ReadPrefix, false, "not a regular file"},
       {"/dev/zero", 10, OverLimit::ReadPrefix, false, "not a regular file"},
@@ -91,7 +79,7 @@ TEST_F(FileReading, UnreadableSongsGiveSilence) {
     big << std::string(1024, 'x');
   }
   fs::resize_file(Path("3.xm"), kSongFileLimit + 1);  // sparse: takes no room on disk
-  const std::string damaged = Put("4.xm", "Extended Module: not really");
+  const std::string damaged = Write("4.xm", "Extended Module: not really");
   for (const std::string& song : {Path("1.xm"), fifo, Path("3.xm"), damaged}) {
     EXPECT_EXIT(
         {
